@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "codec/decoder.h"
+
+#include "codec/errors.h"
+#include "codec/formats.h"
+#include "codec/vips_runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <vips/vips.h>
+
+namespace dorvane::codec {
+namespace {
+
+using ImagePtr = GPtr<VipsImage>;
+
+constexpr int kStripRows = 64;
+constexpr size_t kHeadBytes = 16;
+
+[[noreturn]] void fail(int32_t code) {
+    vips_error_clear();
+    throw CodecError(code);
+}
+
+// Takes ownership of the result of a vips call that writes into `out`.
+ImagePtr take(int status, VipsImage* out, int32_t code = GFL_ERROR_FILE_READ) {
+    ImagePtr image(out);
+    if (status != 0 || out == nullptr) {
+        fail(code);
+    }
+    return image;
+}
+
+// --- where the bytes come from --------------------------------------------
+
+struct StreamContext {
+    void* handle;
+    const GflLoadParams* params;
+};
+
+gint64 readStream(VipsSourceCustom*, void* buffer, gint64 length, gpointer user) {
+    auto* s = static_cast<StreamContext*>(user);
+    return s->params->callbacks.read(s->handle, buffer, length);
+}
+
+gint64 seekStream(VipsSourceCustom*, gint64 offset, int whence, gpointer user) {
+    auto* s = static_cast<StreamContext*>(user);
+    if (s->params->callbacks.seek(s->handle, offset, whence) != 0) {
+        return -1;
+    }
+    return s->params->callbacks.tell(s->handle);
+}
+
+// One opened input, decoded either from bytes in memory or from the stream.
+// Decoders that only take whole files (ImageMagick's) get the stream read
+// into memory first.
+class Opened {
+public:
+    Opened(const Input& input, const GflLoadParams& params) {
+        if (const auto* memory = std::get_if<MemoryInput>(&input)) {
+            if (memory->data == nullptr && memory->size != 0) {
+                fail(GFL_ERROR_BAD_PARAMETERS);
+            }
+            useBytes(memory->data, memory->size);
+            return;
+        }
+        const auto& cb = params.callbacks;
+        if (cb.read == nullptr || cb.tell == nullptr || cb.seek == nullptr) {
+            fail(GFL_ERROR_BAD_PARAMETERS);
+        }
+        stream_ = StreamContext{std::get<StreamInput>(input).handle, &params};
+        const int64_t start = cb.tell(stream_.handle);
+        if (start < 0 || cb.seek(stream_.handle, 0, GFL_SEEK_END) != 0) {
+            fail(GFL_ERROR_FILE_READ);
+        }
+        size_ = static_cast<size_t>(std::max<int64_t>(cb.tell(stream_.handle) - start, 0));
+        if (cb.seek(stream_.handle, start, GFL_SEEK_SET) != 0) {
+            fail(GFL_ERROR_FILE_READ);
+        }
+        auto* custom = vips_source_custom_new();
+        source_.reset(VIPS_SOURCE(custom));
+        g_signal_connect(custom, "read", G_CALLBACK(readStream), &stream_);
+        g_signal_connect(custom, "seek", G_CALLBACK(seekStream), &stream_);
+        loader_ = vips_foreign_find_load_source(source_.get());
+        if (loader_ == nullptr) {
+            vips_error_clear();
+            source_.reset();
+            slurp(start);
+            useBytes(bytes_.data(), bytes_.size());
+        }
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    // Set when decoding from memory; otherwise source() is.
+    const uint8_t* bytes() const { return data_; }
+    VipsSource* source() const { return source_.get(); }
+    size_t size() const { return size_; }
+    const char* loader() const { return loader_; }
+
+    // Up to `room` first bytes of the file into `head`; returns their count.
+    size_t head(uint8_t* head, size_t room) const {
+        if (data_ != nullptr) {
+            const size_t n = std::min(size_, room);
+            std::memcpy(head, data_, n);
+            return n;
+        }
+        unsigned char* sniffed = nullptr;
+        const gint64 got = vips_source_sniff_at_most(source_.get(), &sniffed, room);
+        if (got <= 0) {
+            return 0;
+        }
+        std::memcpy(head, sniffed, static_cast<size_t>(got));
+        return static_cast<size_t>(got);
+    }
+
+private:
+    void useBytes(const uint8_t* data, size_t size) {
+        data_ = data;
+        size_ = size;
+        loader_ = size == 0 ? nullptr : vips_foreign_find_load_buffer(data, size);
+        if (loader_ == nullptr) {
+            fail(GFL_ERROR_UNKNOWN_FORMAT);
+        }
+    }
+
+    void slurp(int64_t start) {
+        const auto& cb = stream_.params->callbacks;
+        if (cb.seek(stream_.handle, start, GFL_SEEK_SET) != 0) {
+            fail(GFL_ERROR_FILE_READ);
+        }
+        bytes_.reserve(size_);
+        uint8_t chunk[65536];
+        for (;;) {
+            const int64_t got = cb.read(stream_.handle, chunk, sizeof(chunk));
+            if (got < 0) {
+                fail(GFL_ERROR_FILE_READ);
+            }
+            if (got == 0) {
+                break;
+            }
+            bytes_.insert(bytes_.end(), chunk, chunk + got);
+        }
+    }
+
+    StreamContext stream_{};
+    GPtr<VipsSource> source_;
+    std::vector<uint8_t> bytes_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    const char* loader_ = nullptr;
+};
+
+// --- pixels ------------------------------------------------------------------
+
+// 8-bit sRGB with exactly three bands; transparency dropped or flattened on
+// white.
+ImagePtr toRgb8(ImagePtr image, bool skipAlpha) {
+    VipsImage* out = nullptr;
+    if (image->Type != VIPS_INTERPRETATION_sRGB || image->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) == 0) {
+            image.reset(out);
+        } else {
+            vips_error_clear(); // no colour route: keep the bands as they are
+        }
+    }
+    if (image->BandFmt != VIPS_FORMAT_UCHAR) {
+        image = take(vips_cast_uchar(image.get(), &out, nullptr), out);
+    }
+    if (vips_image_hasalpha(image.get())) {
+        if (skipAlpha) {
+            image = take(vips_extract_band(image.get(), &out, 0, "n", image->Bands - 1, nullptr),
+                         out);
+        } else {
+            VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+            const int status = vips_flatten(image.get(), &out, "background", white, nullptr);
+            vips_area_unref(VIPS_AREA(white));
+            image = take(status, out);
+        }
+    }
+    if (image->Bands < 3) {
+        VipsImage* grey = nullptr;
+        image = take(vips_extract_band(image.get(), &grey, 0, nullptr), grey);
+        VipsImage* copies[3] = {image.get(), image.get(), image.get()};
+        image = take(vips_bandjoin(copies, &out, 3, nullptr), out);
+    } else if (image->Bands > 3) {
+        image = take(vips_extract_band(image.get(), &out, 0, "n", 3, nullptr), out);
+    }
+    return image;
+}
+
+uint16_t pictureType(const GflLoadParams& params) {
+    if ((params.flags & GFL_LOAD_FORCE_COLOR_MODEL) == 0) {
+        return GFL_RGB;
+    }
+    if (params.colorModel != GFL_RGB && params.colorModel != GFL_BGR) {
+        fail(GFL_ERROR_BAD_PARAMETERS);
+    }
+    return params.colorModel;
+}
+
+void checkParams(const GflLoadParams& params) {
+    if (params.origin != GFL_TOP_LEFT && params.origin != GFL_BOTTOM_LEFT) {
+        fail(GFL_ERROR_BAD_PARAMETERS);
+    }
+    pictureType(params);
+}
+
+// Pulls the decoded pixels strip by strip into a new picture of the
+// parameters' layout; this is where a damaged file's decoding fails.
+BitmapPtr toBitmap(ImagePtr image, const GflLoadParams& params) {
+    image = toRgb8(std::move(image), (params.flags & GFL_LOAD_SKIP_ALPHA) != 0);
+    const int32_t width = image->Xsize;
+    const int32_t height = image->Ysize;
+    BitmapPtr bitmap = allocBitmap(pictureType(params), width, height, params.linePadding);
+    bitmap->origin = params.origin;
+    bitmap->xdpi = static_cast<uint16_t>(std::clamp(image->Xres * 25.4 + 0.5, 1.0, 65535.0));
+    bitmap->ydpi = static_cast<uint16_t>(std::clamp(image->Yres * 25.4 + 0.5, 1.0, 65535.0));
+
+    GPtr<VipsRegion> region(vips_region_new(image.get()));
+    const bool swap = bitmap->type == GFL_BGR;
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    for (int32_t top = 0; top < height; top += kStripRows) {
+        VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
+        if (vips_region_prepare(region.get(), &strip) != 0) {
+            fail(GFL_ERROR_FILE_READ);
+        }
+        for (int32_t y = strip.top; y < strip.top + strip.height; ++y) {
+            const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
+            uint8_t* to = rowFromTop(*bitmap, y);
+            if (!swap) {
+                std::memcpy(to, from, rowBytes);
+                continue;
+            }
+            for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        }
+    }
+    return bitmap;
+}
+
+// --- file information ----------------------------------------------------------
+
+uint16_t colourModelOf(const VipsImage* image) {
+    switch (image->Type) {
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+        return GFL_CM_GREY;
+    case VIPS_INTERPRETATION_CMYK:
+        return GFL_CM_CMYK;
+    case VIPS_INTERPRETATION_LAB:
+    case VIPS_INTERPRETATION_LABQ:
+    case VIPS_INTERPRETATION_LABS:
+        return GFL_CM_LAB;
+    default:
+        return GFL_CM_RGB;
+    }
+}
+
+void fillInformation(const Opened& opened, const VipsImage* header, GflFileInformation& info) {
+    info = GflFileInformation{};
+    uint8_t head[kHeadBytes] = {};
+    const size_t headSize = opened.head(head, sizeof(head));
+    info.formatIndex = formatIndexOfDecoded(opened.loader(), head, headSize);
+    if (info.formatIndex >= 0) {
+        const GflFormatInformation format = formatInformation(info.formatIndex);
+        std::memcpy(info.formatName, format.name, sizeof(info.formatName));
+        std::memcpy(info.description, format.description, sizeof(info.description));
+    }
+    info.colorModel = colourModelOf(header);
+    info.width = header->Xsize;
+    info.height = header->Ysize;
+    info.componentsPerPixel = static_cast<uint16_t>(header->Bands);
+    info.bitsPerComponent = static_cast<uint16_t>(vips_format_sizeof(header->BandFmt) * 8);
+    info.xdpi = static_cast<uint16_t>(std::clamp(header->Xres * 25.4 + 0.5, 1.0, 65535.0));
+    info.ydpi = static_cast<uint16_t>(std::clamp(header->Yres * 25.4 + 0.5, 1.0, 65535.0));
+    int pages = 1;
+    if (vips_image_get_typeof(header, "n-pages") != 0) {
+        vips_image_get_int(const_cast<VipsImage*>(header), "n-pages", &pages);
+    }
+    info.numberOfImages = pages;
+    info.fileSize = static_cast<int64_t>(opened.size());
+}
+
+// The file's own header, without decoding pixels.
+ImagePtr openHeader(const Opened& opened, VipsAccess access) {
+    VipsImage* image =
+        opened.bytes() != nullptr
+            ? vips_image_new_from_buffer(opened.bytes(), opened.size(), "", "access", access,
+                                         "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr)
+            : vips_image_new_from_source(opened.source(), "", "access", access, "fail_on",
+                                         VIPS_FAIL_ON_TRUNCATED, nullptr);
+    return take(image == nullptr ? -1 : 0, image);
+}
+
+// --- encoding ---------------------------------------------------------------------
+
+struct Encoded {
+    std::unique_ptr<void, void (*)(void*)> owner;
+    const void* data;
+    size_t length;
+};
+
+void freeArea(void* area) { vips_area_unref(static_cast<VipsArea*>(area)); }
+
+Encoded encodeMagick(VipsImage& image, const char* suffix, int quality) {
+    void* bytes = nullptr;
+    size_t length = 0;
+    if (vips_magicksave_buffer(&image, &bytes, &length, "format", suffix + 1, "quality", quality,
+                               nullptr) != 0) {
+        fail(GFL_ERROR_FILE_WRITE);
+    }
+    return Encoded{{bytes, g_free}, bytes, length};
+}
+
+Encoded encode(VipsImage& image, const char* suffix, int quality, int compression) {
+    std::string options = suffix;
+    if (options == ".jpg" || options == ".webp") {
+        options += "[Q=" + std::to_string(quality) + "]";
+    } else if (options == ".png") {
+        options += "[compression=" + std::to_string(std::clamp(compression, 0, 9)) + "]";
+    }
+    GPtr<VipsTarget> target(vips_target_new_to_memory());
+    if (!target || vips_image_write_to_target(&image, options.c_str(), target.get(), nullptr) != 0) {
+        fail(GFL_ERROR_FILE_WRITE);
+    }
+    VipsBlob* blob = nullptr;
+    g_object_get(target.get(), "blob", &blob, nullptr);
+    if (blob == nullptr) {
+        fail(GFL_ERROR_FILE_WRITE);
+    }
+    return Encoded{{VIPS_AREA(blob), freeArea}, VIPS_AREA(blob)->data, VIPS_AREA(blob)->length};
+}
+
+} // namespace
+
+BitmapPtr loadFull(const Input& input, const GflLoadParams& params, GflFileInformation* info) {
+    startDecoders();
+    checkParams(params);
+    Opened opened(input, params);
+    ImagePtr header = openHeader(opened, VIPS_ACCESS_RANDOM);
+    if (int64_t{header->Xsize} * header->Ysize > kMaxPixels) {
+        fail(GFL_ERROR_NO_MEMORY);
+    }
+    if (info != nullptr) {
+        fillInformation(opened, header.get(), *info);
+    }
+    VipsImage* upright = nullptr;
+    ImagePtr image = take(vips_autorot(header.get(), &upright, nullptr), upright);
+    return toBitmap(std::move(image), params);
+}
+
+BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
+                        const GflLoadParams& params, GflFileInformation* info) {
+    startDecoders();
+    checkParams(params);
+    if (boxWidth <= 0 || boxHeight <= 0) {
+        fail(GFL_ERROR_BAD_PARAMETERS);
+    }
+    Opened opened(input, params);
+    if (info != nullptr) {
+        ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
+        fillInformation(opened, header.get(), *info);
+    }
+    const VipsSize size =
+        (params.flags & GFL_LOAD_BOX_IS_MAXIMUM) != 0 ? VIPS_SIZE_DOWN : VIPS_SIZE_BOTH;
+    VipsImage* out = nullptr;
+    int status;
+    if (opened.bytes() != nullptr) {
+        status = vips_thumbnail_buffer(const_cast<uint8_t*>(opened.bytes()), opened.size(), &out,
+                                       boxWidth, "height", boxHeight, "size", size, "fail_on",
+                                       VIPS_FAIL_ON_TRUNCATED, nullptr);
+    } else {
+        status = vips_thumbnail_source(opened.source(), &out, boxWidth, "height", boxHeight,
+                                       "size", size, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    }
+    return toBitmap(take(status, out), params);
+}
+
+void save(const GflBitmap& bitmap, const GflSaveParams& params, void* handle) {
+    startDecoders();
+    checkBitmap(&bitmap);
+    if (params.callbacks.write == nullptr) {
+        fail(GFL_ERROR_BAD_PARAMETERS);
+    }
+    const SaveRoute route = saveRoute(params.formatIndex);
+
+    // A tightly packed, top-down RGB copy is what the encoders take.
+    const size_t rowBytes = static_cast<size_t>(bitmap.width) * 3;
+    std::vector<uint8_t> pixels(rowBytes * bitmap.height);
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        const uint8_t* from = rowFromTop(bitmap, y);
+        uint8_t* to = &pixels[rowBytes * y];
+        std::memcpy(to, from, rowBytes);
+        if (bitmap.type == GFL_BGR) {
+            for (size_t x = 0; x < rowBytes; x += 3) {
+                std::swap(to[x], to[x + 2]);
+            }
+        }
+    }
+    ImagePtr image(vips_image_new_from_memory(pixels.data(), pixels.size(), bitmap.width,
+                                              bitmap.height, 3, VIPS_FORMAT_UCHAR));
+    if (!image) {
+        fail(GFL_ERROR_NO_MEMORY);
+    }
+    const int quality = params.quality == 0 ? 90 : std::min<int>(params.quality, 100);
+    const Encoded encoded = route.magick ? encodeMagick(*image, route.suffix, quality)
+                                         : encode(*image, route.suffix, quality,
+                                                  params.compressionLevel);
+    const auto length = static_cast<int64_t>(encoded.length);
+    if (params.callbacks.write(handle, encoded.data, length) != length) {
+        fail(GFL_ERROR_FILE_WRITE);
+    }
+}
+
+} // namespace dorvane::codec
