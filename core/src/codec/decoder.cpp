@@ -17,7 +17,6 @@ namespace {
 
 using ImagePtr = GPtr<VipsImage>;
 
-constexpr int kStripRows = 64;
 constexpr size_t kHeadBytes = 16;
 
 [[noreturn]] void fail(int32_t code) {
@@ -25,11 +24,15 @@ constexpr size_t kHeadBytes = 16;
     throw CodecError(code);
 }
 
-// Takes ownership of the result of a vips call that writes into `out`.
-ImagePtr take(int status, VipsImage* out, int32_t code = GFL_ERROR_FILE_READ) {
+// Runs a vips operation that writes its result through `out` and takes
+// ownership of that result.
+template <class Operation>
+ImagePtr produce(Operation&& operation) {
+    VipsImage* out = nullptr;
+    const int status = operation(&out);
     ImagePtr image(out);
     if (status != 0 || out == nullptr) {
-        fail(code);
+        fail(GFL_ERROR_FILE_READ);
     }
     return image;
 }
@@ -54,6 +57,16 @@ gint64 seekStream(VipsSourceCustom*, gint64 offset, int whence, gpointer user) {
     return s->params->callbacks.tell(s->handle);
 }
 
+// The operation's short name ("jpegload_buffer") from the class name that the
+// loader searches return ("VipsForeignLoadJpegBuffer").
+const char* nicknameOf(const char* className) {
+    if (className == nullptr) {
+        return nullptr;
+    }
+    const char* nickname = vips_nickname_find(g_type_from_name(className));
+    return nickname != nullptr ? nickname : className;
+}
+
 // One opened input, decoded either from bytes in memory or from the stream.
 // Decoders that only take whole files (ImageMagick's) get the stream read
 // into memory first.
@@ -61,10 +74,13 @@ class Opened {
 public:
     Opened(const Input& input, const GflLoadParams& params) {
         if (const auto* memory = std::get_if<MemoryInput>(&input)) {
-            if (memory->data == nullptr && memory->size != 0) {
-                fail(GFL_ERROR_BAD_PARAMETERS);
+            if (memory->data == nullptr || memory->size == 0) {
+                fail(memory->data == nullptr && memory->size != 0 ? GFL_ERROR_BAD_PARAMETERS
+                                                                  : GFL_ERROR_UNKNOWN_FORMAT);
             }
-            useBytes(memory->data, memory->size);
+            size_ = memory->size;
+            source_.reset(vips_source_new_from_memory(memory->data, memory->size));
+            findLoader([&] { useBytes(memory->data, memory->size); });
             return;
         }
         const auto& cb = params.callbacks;
@@ -84,13 +100,10 @@ public:
         source_.reset(VIPS_SOURCE(custom));
         g_signal_connect(custom, "read", G_CALLBACK(readStream), &stream_);
         g_signal_connect(custom, "seek", G_CALLBACK(seekStream), &stream_);
-        loader_ = vips_foreign_find_load_source(source_.get());
-        if (loader_ == nullptr) {
-            vips_error_clear();
-            source_.reset();
+        findLoader([&] {
             slurp(start);
             useBytes(bytes_.data(), bytes_.size());
-        }
+        });
     }
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
@@ -118,10 +131,25 @@ public:
     }
 
 private:
+    // A stream decoder when one knows the content (it can shrink while it
+    // decodes); otherwise `wholeFile` brings the bytes for the decoders that
+    // only take complete files in memory (ImageMagick's).
+    template <class WholeFile>
+    void findLoader(WholeFile&& wholeFile) {
+        if (size_ != 0 && source_) {
+            loader_ = nicknameOf(vips_foreign_find_load_source(source_.get()));
+        }
+        if (loader_ == nullptr) {
+            vips_error_clear();
+            source_.reset();
+            wholeFile();
+        }
+    }
+
     void useBytes(const uint8_t* data, size_t size) {
         data_ = data;
         size_ = size;
-        loader_ = size == 0 ? nullptr : vips_foreign_find_load_buffer(data, size);
+        loader_ = size == 0 ? nullptr : nicknameOf(vips_foreign_find_load_buffer(data, size));
         if (loader_ == nullptr) {
             fail(GFL_ERROR_UNKNOWN_FORMAT);
         }
@@ -159,8 +187,8 @@ private:
 // 8-bit sRGB with exactly three bands; transparency dropped or flattened on
 // white.
 ImagePtr toRgb8(ImagePtr image, bool skipAlpha) {
-    VipsImage* out = nullptr;
     if (image->Type != VIPS_INTERPRETATION_sRGB || image->BandFmt != VIPS_FORMAT_UCHAR) {
+        VipsImage* out = nullptr;
         if (vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) == 0) {
             image.reset(out);
         } else {
@@ -168,26 +196,35 @@ ImagePtr toRgb8(ImagePtr image, bool skipAlpha) {
         }
     }
     if (image->BandFmt != VIPS_FORMAT_UCHAR) {
-        image = take(vips_cast_uchar(image.get(), &out, nullptr), out);
+        image =
+            produce([&](VipsImage** out) { return vips_cast_uchar(image.get(), out, nullptr); });
     }
     if (vips_image_hasalpha(image.get())) {
         if (skipAlpha) {
-            image = take(vips_extract_band(image.get(), &out, 0, "n", image->Bands - 1, nullptr),
-                         out);
+            const int colours = image->Bands - 1;
+            image = produce([&](VipsImage** out) {
+                return vips_extract_band(image.get(), out, 0, "n", colours, nullptr);
+            });
         } else {
-            VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
-            const int status = vips_flatten(image.get(), &out, "background", white, nullptr);
-            vips_area_unref(VIPS_AREA(white));
-            image = take(status, out);
+            image = produce([&](VipsImage** out) {
+                VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+                const int status = vips_flatten(image.get(), out, "background", white, nullptr);
+                vips_area_unref(VIPS_AREA(white));
+                return status;
+            });
         }
     }
     if (image->Bands < 3) {
-        VipsImage* grey = nullptr;
-        image = take(vips_extract_band(image.get(), &grey, 0, nullptr), grey);
-        VipsImage* copies[3] = {image.get(), image.get(), image.get()};
-        image = take(vips_bandjoin(copies, &out, 3, nullptr), out);
+        image = produce(
+            [&](VipsImage** out) { return vips_extract_band(image.get(), out, 0, nullptr); });
+        image = produce([&](VipsImage** out) {
+            VipsImage* copies[3] = {image.get(), image.get(), image.get()};
+            return vips_bandjoin(copies, out, 3, nullptr);
+        });
     } else if (image->Bands > 3) {
-        image = take(vips_extract_band(image.get(), &out, 0, "n", 3, nullptr), out);
+        image = produce([&](VipsImage** out) {
+            return vips_extract_band(image.get(), out, 0, "n", 3, nullptr);
+        });
     }
     return image;
 }
@@ -220,26 +257,27 @@ BitmapPtr toBitmap(ImagePtr image, const GflLoadParams& params) {
     bitmap->xdpi = static_cast<uint16_t>(std::clamp(image->Xres * 25.4 + 0.5, 1.0, 65535.0));
     bitmap->ydpi = static_cast<uint16_t>(std::clamp(image->Yres * 25.4 + 0.5, 1.0, 65535.0));
 
-    GPtr<VipsRegion> region(vips_region_new(image.get()));
+    // Decoding happens here. Writing the whole image (rather than pulling
+    // regions) is what reports a decoder's failure half-way through a file.
+    size_t length = 0;
+    std::unique_ptr<uint8_t, decltype(&g_free)> pixels(
+        static_cast<uint8_t*>(vips_image_write_to_memory(image.get(), &length)), g_free);
+    if (!pixels || length != static_cast<size_t>(width) * height * 3) {
+        fail(GFL_ERROR_FILE_READ);
+    }
     const bool swap = bitmap->type == GFL_BGR;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    for (int32_t top = 0; top < height; top += kStripRows) {
-        VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
-        if (vips_region_prepare(region.get(), &strip) != 0) {
-            fail(GFL_ERROR_FILE_READ);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = pixels.get() + rowBytes * y;
+        uint8_t* to = rowFromTop(*bitmap, y);
+        if (!swap) {
+            std::memcpy(to, from, rowBytes);
+            continue;
         }
-        for (int32_t y = strip.top; y < strip.top + strip.height; ++y) {
-            const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
-            uint8_t* to = rowFromTop(*bitmap, y);
-            if (!swap) {
-                std::memcpy(to, from, rowBytes);
-                continue;
-            }
-            for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-            }
+        for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
         }
     }
     return bitmap;
@@ -296,7 +334,10 @@ ImagePtr openHeader(const Opened& opened, VipsAccess access) {
                                          "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr)
             : vips_image_new_from_source(opened.source(), "", "access", access, "fail_on",
                                          VIPS_FAIL_ON_TRUNCATED, nullptr);
-    return take(image == nullptr ? -1 : 0, image);
+    if (image == nullptr) {
+        fail(GFL_ERROR_FILE_READ);
+    }
+    return ImagePtr(image);
 }
 
 // --- encoding ---------------------------------------------------------------------
@@ -307,7 +348,9 @@ struct Encoded {
     size_t length;
 };
 
-void freeArea(void* area) { vips_area_unref(static_cast<VipsArea*>(area)); }
+void freeArea(void* area) {
+    vips_area_unref(static_cast<VipsArea*>(area));
+}
 
 Encoded encodeMagick(VipsImage& image, const char* suffix, int quality) {
     void* bytes = nullptr;
@@ -327,7 +370,8 @@ Encoded encode(VipsImage& image, const char* suffix, int quality, int compressio
         options += "[compression=" + std::to_string(std::clamp(compression, 0, 9)) + "]";
     }
     GPtr<VipsTarget> target(vips_target_new_to_memory());
-    if (!target || vips_image_write_to_target(&image, options.c_str(), target.get(), nullptr) != 0) {
+    if (!target ||
+        vips_image_write_to_target(&image, options.c_str(), target.get(), nullptr) != 0) {
         fail(GFL_ERROR_FILE_WRITE);
     }
     VipsBlob* blob = nullptr;
@@ -351,9 +395,8 @@ BitmapPtr loadFull(const Input& input, const GflLoadParams& params, GflFileInfor
     if (info != nullptr) {
         fillInformation(opened, header.get(), *info);
     }
-    VipsImage* upright = nullptr;
-    ImagePtr image = take(vips_autorot(header.get(), &upright, nullptr), upright);
-    return toBitmap(std::move(image), params);
+    return toBitmap(
+        produce([&](VipsImage** out) { return vips_autorot(header.get(), out, nullptr); }), params);
 }
 
 BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
@@ -370,17 +413,16 @@ BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
     }
     const VipsSize size =
         (params.flags & GFL_LOAD_BOX_IS_MAXIMUM) != 0 ? VIPS_SIZE_DOWN : VIPS_SIZE_BOTH;
-    VipsImage* out = nullptr;
-    int status;
-    if (opened.bytes() != nullptr) {
-        status = vips_thumbnail_buffer(const_cast<uint8_t*>(opened.bytes()), opened.size(), &out,
-                                       boxWidth, "height", boxHeight, "size", size, "fail_on",
-                                       VIPS_FAIL_ON_TRUNCATED, nullptr);
-    } else {
-        status = vips_thumbnail_source(opened.source(), &out, boxWidth, "height", boxHeight,
-                                       "size", size, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-    }
-    return toBitmap(take(status, out), params);
+    ImagePtr thumbnail = produce([&](VipsImage** out) {
+        if (opened.bytes() != nullptr) {
+            return vips_thumbnail_buffer(const_cast<uint8_t*>(opened.bytes()), opened.size(), out,
+                                         boxWidth, "height", boxHeight, "size", size, "fail_on",
+                                         VIPS_FAIL_ON_TRUNCATED, nullptr);
+        }
+        return vips_thumbnail_source(opened.source(), out, boxWidth, "height", boxHeight, "size",
+                                     size, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    });
+    return toBitmap(std::move(thumbnail), params);
 }
 
 void save(const GflBitmap& bitmap, const GflSaveParams& params, void* handle) {
@@ -410,9 +452,9 @@ void save(const GflBitmap& bitmap, const GflSaveParams& params, void* handle) {
         fail(GFL_ERROR_NO_MEMORY);
     }
     const int quality = params.quality == 0 ? 90 : std::min<int>(params.quality, 100);
-    const Encoded encoded = route.magick ? encodeMagick(*image, route.suffix, quality)
-                                         : encode(*image, route.suffix, quality,
-                                                  params.compressionLevel);
+    const Encoded encoded = route.magick
+                                ? encodeMagick(*image, route.suffix, quality)
+                                : encode(*image, route.suffix, quality, params.compressionLevel);
     const auto length = static_cast<int64_t>(encoded.length);
     if (params.callbacks.write(handle, encoded.data, length) != length) {
         fail(GFL_ERROR_FILE_WRITE);
