@@ -93,10 +93,10 @@ std::vector<CompareCase> documentedCases() {
     };
     cases.push_back({"aspects 1.5 and 1.3333334", withAspect(base, 1.5f),
                      withAspect(twenty, 1.3333334f), 22, 22});
-    cases.push_back({"aspects 1.0 and 1.05", withAspect(base, 1.0f), withAspect(twenty, 1.05f),
-                     22, 23});
-    cases.push_back({"aspects 0.5 and 0.6", withAspect(base, 0.5f), withAspect(twenty, 0.6f),
-                     40, 36});
+    cases.push_back(
+        {"aspects 1.0 and 1.05", withAspect(base, 1.0f), withAspect(twenty, 1.05f), 22, 23});
+    cases.push_back(
+        {"aspects 0.5 and 0.6", withAspect(base, 0.5f), withAspect(twenty, 0.6f), 40, 36});
 
     MatrixData black = flat(0);
     MatrixData white = black;

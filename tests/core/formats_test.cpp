@@ -14,11 +14,21 @@ TEST(VideoNames, RecognisedByTheirLastExtension) {
         bool video;
     };
     const Case cases[] = {
-        {"/p/holiday.JPG", false},   {"/p/clip.AVI", true},        {"/p/clip.Mp4", true},
-        {"/p/clip.b.mkv", true},     {"mkv", false},               {".avi", false},
-        {"/p/.avi", true},           {"/p/archive.mkv.bak", false}, {"/p/clip.mkv/", false},
-        {"/films.avi/photo", false}, {"/p/clip.", false},          {"/p/x.ogv", true},
-        {"/p/x.divx", true},         {"/p/x.m2v", true},           {"/p/x.FLV", true},
+        {"/p/holiday.JPG", false},
+        {"/p/clip.AVI", true},
+        {"/p/clip.Mp4", true},
+        {"/p/clip.b.mkv", true},
+        {"mkv", false},
+        {".avi", false},
+        {"/p/.avi", true},
+        {"/p/archive.mkv.bak", false},
+        {"/p/clip.mkv/", false},
+        {"/films.avi/photo", false},
+        {"/p/clip.", false},
+        {"/p/x.ogv", true},
+        {"/p/x.divx", true},
+        {"/p/x.m2v", true},
+        {"/p/x.FLV", true},
         {"/p/x.mp3", false},
     };
     for (const Case& c : cases) {
@@ -59,8 +69,8 @@ TEST(FormatList, VideoRowsFollowTheDecodersLastRowFirst) {
 TEST(FormatList, NamesOfTheDefaultTypesAreKnown) {
     // The accepted-types setting names formats; every default name must exist,
     // and all but Paint Shop Pro must be readable here.
-    const std::string readable[] = {"jpeg", "gif",  "png", "bmp", "tiff", "psd", "mng",
-                                    "avi",  "mpeg", "wmv", "flv", "mkv"};
+    const std::string readable[] = {"jpeg", "gif", "png",  "bmp", "tiff", "psd",
+                                    "mng",  "avi", "mpeg", "wmv", "flv",  "mkv"};
     GflFormatInformation info{};
     for (const std::string& name : readable) {
         SCOPED_TRACE(name);

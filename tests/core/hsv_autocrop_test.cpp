@@ -22,10 +22,10 @@ TEST(Hsv, ConvertsPixelsInPlace) {
         uint8_t hsv[3];
     };
     const Case cases[] = {
-        {{255, 0, 0}, {0, 255, 255}},     {{0, 255, 0}, {85, 255, 255}},
-        {{0, 0, 255}, {171, 255, 255}},   {{0, 0, 0}, {0, 0, 0}},
-        {{128, 128, 128}, {0, 0, 128}},   {{255, 0, 1}, {0, 255, 255}},
-        {{255, 0, 10}, {255, 255, 255}},  {{255, 0, 255}, {213, 255, 255}},
+        {{255, 0, 0}, {0, 255, 255}},    {{0, 255, 0}, {85, 255, 255}},
+        {{0, 0, 255}, {171, 255, 255}},  {{0, 0, 0}, {0, 0, 0}},
+        {{128, 128, 128}, {0, 0, 128}},  {{255, 0, 1}, {0, 255, 255}},
+        {{255, 0, 10}, {255, 255, 255}}, {{255, 0, 255}, {213, 255, 255}},
         {{100, 50, 25}, {14, 191, 100}},
     };
     const int n = static_cast<int>(std::size(cases));
@@ -64,7 +64,8 @@ TEST(AutoCrop, BorderIsTrimmedToOneLine) {
     Rgb framed = solid(220, 170, 0, 0, 0);
     const Rgb inner = pattern(200, 150);
     for (int y = 0; y < 150; ++y) {
-        std::copy_n(&inner.pixels[static_cast<size_t>(y) * 200 * 3], 200 * 3, framed.at(10, 10 + y));
+        std::copy_n(&inner.pixels[static_cast<size_t>(y) * 200 * 3], 200 * 3,
+                    framed.at(10, 10 + y));
     }
     codec::BitmapPtr picture = toBitmap(framed);
     const GflRect r = loading::autoCropRect(*picture, kStill);
@@ -88,7 +89,9 @@ TEST(AutoCrop, PictureWithoutBorderStaysWhole) {
     EXPECT_EQ(r.h, 120);
 }
 
-TEST(AutoCrop, NoPictureGivesCode7) { EXPECT_EQ(gflAutoCropDV(nullptr, nullptr, 18, 9, 30), 7); }
+TEST(AutoCrop, NoPictureGivesCode7) {
+    EXPECT_EQ(gflAutoCropDV(nullptr, nullptr, 18, 9, 30), 7);
+}
 
 std::vector<GflColor> line(std::initializer_list<std::pair<int, GflColor>> runs) {
     std::vector<GflColor> colors;

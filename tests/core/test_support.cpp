@@ -56,8 +56,8 @@ namespace {
 
 VipsImage* toImage(const Rgb& picture) {
     VipsImage* image =
-        vips_image_new_from_memory_copy(picture.pixels.data(), picture.pixels.size(),
-                                        picture.width, picture.height, 3, VIPS_FORMAT_UCHAR);
+        vips_image_new_from_memory_copy(picture.pixels.data(), picture.pixels.size(), picture.width,
+                                        picture.height, 3, VIPS_FORMAT_UCHAR);
     if (image == nullptr) {
         throw std::runtime_error(vips_error_buffer());
     }
@@ -88,7 +88,8 @@ void saveMagick(const Rgb& picture, const std::filesystem::path& file, const cha
 
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
@@ -96,6 +97,8 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string dataFile(const char* name) { return std::string(DORVANE_TEST_DATA) + "/" + name; }
+std::string dataFile(const char* name) {
+    return std::string(DORVANE_TEST_DATA) + "/" + name;
+}
 
 } // namespace dorvane::test

@@ -76,8 +76,8 @@ void enhanceDetail(GflBitmap& bitmap) {
             const size_t here = static_cast<size_t>(x) * 3;
             for (int c = 0; c < 3; ++c) {
                 const int centre = current[here + c];
-                const int around = above[here + c] + below[here + c] + current[left + c] +
-                                   current[right + c];
+                const int around =
+                    above[here + c] + below[here + c] + current[left + c] + current[right + c];
                 const int v = centre + (4 * centre - around) / 4;
                 out[here + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
             }

@@ -18,6 +18,9 @@ namespace {
 using ImagePtr = GPtr<VipsImage>;
 
 constexpr size_t kHeadBytes = 16;
+// Handed to the loader behind a thumbnail: a file that ends early is damaged,
+// not a picture with a grey bottom.
+constexpr const char* kLoaderOptions = "fail_on=truncated";
 
 [[noreturn]] void fail(int32_t code) {
     vips_error_clear();
@@ -416,11 +419,11 @@ BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
     ImagePtr thumbnail = produce([&](VipsImage** out) {
         if (opened.bytes() != nullptr) {
             return vips_thumbnail_buffer(const_cast<uint8_t*>(opened.bytes()), opened.size(), out,
-                                         boxWidth, "height", boxHeight, "size", size, "fail_on",
-                                         VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                         boxWidth, "height", boxHeight, "size", size,
+                                         "option_string", kLoaderOptions, nullptr);
         }
         return vips_thumbnail_source(opened.source(), out, boxWidth, "height", boxHeight, "size",
-                                     size, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                     size, "option_string", kLoaderOptions, nullptr);
     });
     return toBitmap(std::move(thumbnail), params);
 }

@@ -33,9 +33,13 @@ GflBitmap* pictureOrNull(F&& f) noexcept {
 
 extern "C" {
 
-void gflGetDefaultLoadParams(GflLoadParams* params) { defaultParams(params); }
+void gflGetDefaultLoadParams(GflLoadParams* params) {
+    defaultParams(params);
+}
 
-void gflGetDefaultThumbnailParams(GflLoadParams* params) { defaultParams(params); }
+void gflGetDefaultThumbnailParams(GflLoadParams* params) {
+    defaultParams(params);
+}
 
 void gflGetDefaultSaveParams(GflSaveParams* params) {
     if (params != nullptr) {
@@ -50,7 +54,9 @@ GflBitmap* gflAllockBitmap(uint16_t type, int32_t width, int32_t height, uint16_
     return pictureOrNull([&] { return allocBitmap(type, width, height, linePadding); });
 }
 
-void gflFreeBitmap(GflBitmap* bitmap) { BitmapDeleter{}(bitmap); }
+void gflFreeBitmap(GflBitmap* bitmap) {
+    BitmapDeleter{}(bitmap);
+}
 
 void gflFreeFileInformation(GflFileInformation* info) {
     // The information holds no owned memory; clearing it marks it released.
@@ -83,8 +89,7 @@ int32_t gflCrop(GflBitmap* src, GflBitmap** dst, const GflRect* rect) {
     });
 }
 
-int32_t gflBitblt(const GflBitmap* src, const GflRect* rect, GflBitmap* dst, int32_t x,
-                  int32_t y) {
+int32_t gflBitblt(const GflBitmap* src, const GflRect* rect, GflBitmap* dst, int32_t x, int32_t y) {
     return guarded([&] {
         checkBitmap(src);
         checkBitmap(dst);
@@ -117,8 +122,12 @@ int32_t gflEnhanceDetail(GflBitmap* bitmap) {
     });
 }
 
-const char* gflGetErrorString(int32_t code) { return errorText(code); }
+const char* gflGetErrorString(int32_t code) {
+    return errorText(code);
+}
 
-const char* gflGetVersion(void) { return decodersVersion(); }
+const char* gflGetVersion(void) {
+    return decodersVersion();
+}
 
 } // extern "C"

@@ -25,29 +25,65 @@ struct Format {
 
 // The order is the format list's index order; names are what settings store.
 constexpr std::array kFormats{
-    Format{"jpeg", "JPEG / JFIF", {"jpg", "jpeg", "jpe", "jfif"}, "jpegload_source", nullptr, 0,
-           ".jpg", false},
-    Format{"png", "Portable Network Graphics", {"png"}, "pngload_source", nullptr, 0, ".png",
+    Format{"jpeg",
+           "JPEG / JFIF",
+           {"jpg", "jpeg", "jpe", "jfif"},
+           "jpegload_source",
+           nullptr,
+           0,
+           ".jpg",
            false},
+    Format{
+        "png", "Portable Network Graphics", {"png"}, "pngload_source", nullptr, 0, ".png", false},
     Format{"gif", "CompuServe GIF", {"gif"}, "gifload_source", nullptr, 0, ".gif", false},
-    Format{"bmp", "Windows Bitmap", {"bmp", "dib", "rle"}, "magickload_buffer", "BM", 2, ".bmp",
-           true},
-    Format{"tiff", "Tagged Image File Format", {"tif", "tiff"}, "tiffload_source", nullptr, 0,
-           ".tif", false},
-    Format{"webp", "WebP", {"webp"}, "webpload_source", nullptr, 0, ".webp", false},
-    Format{"heif", "HEIF / AVIF", {"heic", "heif", "avif", "hif"}, "heifload_source", nullptr, 0,
-           nullptr, false},
-    Format{"jxl", "JPEG XL", {"jxl"}, "jxlload_source", nullptr, 0, nullptr, false},
-    Format{"jp2", "JPEG 2000", {"jp2", "j2k", "jpf", "jpx", "j2c", "jpc"}, "jp2kload_source",
-           nullptr, 0, nullptr, false},
-    Format{"psd", "Adobe Photoshop", {"psd"}, "magickload_buffer", "8BPS", 4, nullptr, false},
-    Format{"psp", "Paint Shop Pro", {"psp", "pspimage", "tub"}, nullptr, nullptr, 0, nullptr,
+    Format{
+        "bmp", "Windows Bitmap", {"bmp", "dib", "rle"}, "magickload_buffer", "BM", 2, ".bmp", true},
+    Format{"tiff",
+           "Tagged Image File Format",
+           {"tif", "tiff"},
+           "tiffload_source",
+           nullptr,
+           0,
+           ".tif",
            false},
-    Format{"mng", "Multiple-image Network Graphics", {"mng"}, "magickload_buffer",
-           "\x8aMNG", 4, nullptr, false},
+    Format{"webp", "WebP", {"webp"}, "webpload_source", nullptr, 0, ".webp", false},
+    Format{"heif",
+           "HEIF / AVIF",
+           {"heic", "heif", "avif", "hif"},
+           "heifload_source",
+           nullptr,
+           0,
+           nullptr,
+           false},
+    Format{"jxl", "JPEG XL", {"jxl"}, "jxlload_source", nullptr, 0, nullptr, false},
+    Format{"jp2",
+           "JPEG 2000",
+           {"jp2", "j2k", "jpf", "jpx", "j2c", "jpc"},
+           "jp2kload_source",
+           nullptr,
+           0,
+           nullptr,
+           false},
+    Format{"psd", "Adobe Photoshop", {"psd"}, "magickload_buffer", "8BPS", 4, nullptr, false},
+    Format{
+        "psp", "Paint Shop Pro", {"psp", "pspimage", "tub"}, nullptr, nullptr, 0, nullptr, false},
+    Format{"mng",
+           "Multiple-image Network Graphics",
+           {"mng"},
+           "magickload_buffer",
+           "\x8aMNG",
+           4,
+           nullptr,
+           false},
     Format{"pcx", "ZSoft Paintbrush", {"pcx"}, "magickload_buffer", "\x0a", 1, nullptr, false},
-    Format{"pnm", "Portable Anymap", {"pbm", "pgm", "ppm", "pnm", "pam"}, "ppmload_source",
-           nullptr, 0, ".ppm", false},
+    Format{"pnm",
+           "Portable Anymap",
+           {"pbm", "pgm", "ppm", "pnm", "pam"},
+           "ppmload_source",
+           nullptr,
+           0,
+           ".ppm",
+           false},
 };
 
 constexpr int32_t kCount = static_cast<int32_t>(kFormats.size());
@@ -86,7 +122,9 @@ void refreshFormats() {
     }
 }
 
-int32_t formatCount() { return kCount; }
+int32_t formatCount() {
+    return kCount;
+}
 
 GflFormatInformation formatInformation(int32_t index) {
     if (index < 0 || index >= kCount) {

@@ -11,7 +11,9 @@
 namespace dorvane::codec {
 namespace {
 
-bool knownType(uint16_t type) { return type == GFL_RGB || type == GFL_BGR; }
+bool knownType(uint16_t type) {
+    return type == GFL_RGB || type == GFL_BGR;
+}
 
 uint32_t lineBytes(int32_t width, uint16_t padding) {
     const uint64_t tight = static_cast<uint64_t>(width) * 3;
@@ -42,8 +44,8 @@ void BitmapDeleter::operator()(GflBitmap* bitmap) const noexcept {
 }
 
 BitmapPtr allocBitmap(uint16_t type, int32_t width, int32_t height, uint16_t linePadding) {
-    if (!knownType(type) || width <= 0 || height <= 0 ||
-        int64_t{width} * height > kMaxPixels || linePadding > 256) {
+    if (!knownType(type) || width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels ||
+        linePadding > 256) {
         throw CodecError(GFL_ERROR_BAD_PARAMETERS);
     }
     BitmapPtr bitmap(static_cast<GflBitmap*>(coreCalloc(1, sizeof(GflBitmap))));
@@ -123,8 +125,9 @@ void bitblt(const GflBitmap& src, const GflRect& rect, GflBitmap& dst, int32_t x
     // Shift the destination by what clipping removed from the source rectangle.
     int64_t dx = int64_t{x} + (r.x - rect.x);
     int64_t dy = int64_t{y} + (r.y - rect.y);
-    const GflRect target = clip(GflRect{static_cast<int32_t>(dx), static_cast<int32_t>(dy), r.w, r.h},
-                                dst.width, dst.height);
+    const GflRect target =
+        clip(GflRect{static_cast<int32_t>(dx), static_cast<int32_t>(dy), r.w, r.h}, dst.width,
+             dst.height);
     if (r.w == 0 || target.w == 0) {
         return;
     }

@@ -82,7 +82,9 @@ Taps makeTaps(int32_t inSize, int32_t outSize, const Filter& filter) {
     return taps;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
 
 } // namespace
 

@@ -9,13 +9,17 @@
 namespace dorvane::loading {
 namespace {
 
-int brightness(const GflColor& c) { return c.red + c.green + c.blue; }
+int brightness(const GflColor& c) {
+    return c.red + c.green + c.blue;
+}
 
 bool sameColor(const GflColor& a, const GflColor& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-double deviation(int sum, int referenceSum) { return std::abs(sum - referenceSum) / 765.0; }
+double deviation(int sum, int referenceSum) {
+    return std::abs(sum - referenceSum) / 765.0;
+}
 
 // Counts uniform lines from `first` on in steps of `step`, at most `most`.
 template <class LineAt>

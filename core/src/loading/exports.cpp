@@ -106,11 +106,10 @@ int32_t coreMatrixLoad(const char* fileName, MatrixData* out) {
     }
 }
 
-int32_t gflLoadOverlayDV(const char* fileName, int32_t boxWidth, int32_t boxHeight,
-                         GflBitmap** out, const GflLoadParams* params, GflFileInformation* info) {
-    return loadInto(out, [&] {
-        return loading::loadOverlay(fileName, boxWidth, boxHeight, params, info);
-    });
+int32_t gflLoadOverlayDV(const char* fileName, int32_t boxWidth, int32_t boxHeight, GflBitmap** out,
+                         const GflLoadParams* params, GflFileInformation* info) {
+    return loadInto(
+        out, [&] { return loading::loadOverlay(fileName, boxWidth, boxHeight, params, info); });
 }
 
 int32_t gflLoadBitmapDV(const char* fileName, GflBitmap** out, const GflLoadParams* params,
@@ -119,11 +118,9 @@ int32_t gflLoadBitmapDV(const char* fileName, GflBitmap** out, const GflLoadPara
 }
 
 int32_t gflLoadThumbnailDV(const char* fileName, int32_t boxWidth, int32_t boxHeight,
-                           GflBitmap** out, const GflLoadParams* params,
-                           GflFileInformation* info) {
-    return loadInto(out, [&] {
-        return loading::loadThumbnail(fileName, boxWidth, boxHeight, params, info);
-    });
+                           GflBitmap** out, const GflLoadParams* params, GflFileInformation* info) {
+    return loadInto(
+        out, [&] { return loading::loadThumbnail(fileName, boxWidth, boxHeight, params, info); });
 }
 
 int32_t gflSaveBitmapDV(const char* fileName, const GflBitmap* bitmap,
@@ -137,8 +134,8 @@ int32_t gflSaveBitmapDV(const char* fileName, const GflBitmap* bitmap,
     });
 }
 
-int32_t gflResizeDV(GflBitmap* src, GflBitmap** dst, int32_t width, int32_t height,
-                    uint32_t method, uint32_t /*flags*/) {
+int32_t gflResizeDV(GflBitmap* src, GflBitmap** dst, int32_t width, int32_t height, uint32_t method,
+                    uint32_t /*flags*/) {
     if (dst != nullptr) {
         *dst = nullptr;
     }

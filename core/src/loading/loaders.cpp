@@ -88,12 +88,10 @@ codec::BitmapPtr loadThumbnail(const char* fileName, int32_t boxWidth, int32_t b
                                const GflLoadParams* params, GflFileInformation* info) {
     checkName(fileName);
     if (isVideoFileName(fileName)) {
-        return video::loadMosaicThumbnail(fileName, boxWidth, boxHeight, videoParams(params),
-                                          info);
+        return video::loadMosaicThumbnail(fileName, boxWidth, boxHeight, videoParams(params), info);
     }
     PictureFile file(fileName);
-    return codec::loadThumbnail(file.input(), boxWidth, boxHeight, stillParams(params, file),
-                                info);
+    return codec::loadThumbnail(file.input(), boxWidth, boxHeight, stillParams(params, file), info);
 }
 
 void matrixLoad(const char* fileName, MatrixData& out) {
@@ -107,8 +105,7 @@ void matrixLoad(const char* fileName, MatrixData& out) {
     bool movie = false;
     codec::BitmapPtr picture =
         loadOverlay(fileName, kSignatureBox, kSignatureBox, &params, nullptr, &movie);
-    const auto aspect =
-        static_cast<float>(static_cast<double>(picture->width) / picture->height);
+    const auto aspect = static_cast<float>(static_cast<double>(picture->width) / picture->height);
     const codec::BitmapPtr small =
         codec::resample(*picture, signature::kSide, signature::kSide, codec::kResizeBSpline);
 

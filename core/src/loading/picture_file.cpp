@@ -11,7 +11,9 @@
 namespace dorvane::loading {
 namespace {
 
-int descriptor(void* handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
+int descriptor(void* handle) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
 
 int64_t readFd(void* handle, void* buffer, int64_t size) {
     for (;;) {
@@ -22,11 +24,12 @@ int64_t readFd(void* handle, void* buffer, int64_t size) {
     }
 }
 
-int64_t tellFd(void* handle) { return ::lseek(descriptor(handle), 0, SEEK_CUR); }
+int64_t tellFd(void* handle) {
+    return ::lseek(descriptor(handle), 0, SEEK_CUR);
+}
 
 int64_t seekFd(void* handle, int64_t offset, int32_t origin) {
-    static_assert(GFL_SEEK_SET == SEEK_SET && GFL_SEEK_CUR == SEEK_CUR &&
-                  GFL_SEEK_END == SEEK_END);
+    static_assert(GFL_SEEK_SET == SEEK_SET && GFL_SEEK_CUR == SEEK_CUR && GFL_SEEK_END == SEEK_END);
     return ::lseek(descriptor(handle), offset, origin) < 0 ? -1 : 0;
 }
 

@@ -29,7 +29,9 @@ int32_t coreInit(void) {
     return code;
 }
 
-void coreUninit(void) { dorvane::runtime::scratchSlotRelease(); }
+void coreUninit(void) {
+    dorvane::runtime::scratchSlotRelease();
+}
 
 const char* coreGetVersion(void) {
     const dorvane::runtime::CpuInfo cpu = dorvane::runtime::readCpuInfo();

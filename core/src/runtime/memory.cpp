@@ -15,26 +15,46 @@
 namespace {
 
 #ifdef DORVANE_SYSTEM_ALLOCATOR
-void* heapAlloc(size_t size) { return std::malloc(size); }
-void* heapZeroed(size_t size) { return std::calloc(1, size); }
-void* heapResize(void* block, size_t size) { return std::realloc(block, size); }
-void heapFree(void* block) { std::free(block); }
+void* heapAlloc(size_t size) {
+    return std::malloc(size);
+}
+void* heapZeroed(size_t size) {
+    return std::calloc(1, size);
+}
+void* heapResize(void* block, size_t size) {
+    return std::realloc(block, size);
+}
+void heapFree(void* block) {
+    std::free(block);
+}
 #else
-void* heapAlloc(size_t size) { return mallocx(size, 0); }
-void* heapZeroed(size_t size) { return mallocx(size, MALLOCX_ZERO); }
-void* heapResize(void* block, size_t size) { return rallocx(block, size, 0); }
-void heapFree(void* block) { dallocx(block, 0); }
+void* heapAlloc(size_t size) {
+    return mallocx(size, 0);
+}
+void* heapZeroed(size_t size) {
+    return mallocx(size, MALLOCX_ZERO);
+}
+void* heapResize(void* block, size_t size) {
+    return rallocx(block, size, 0);
+}
+void heapFree(void* block) {
+    dallocx(block, 0);
+}
 #endif
 
 // jemalloc leaves zero-byte requests undefined; a one-byte block keeps the
 // "distinct non-null pointer" promise of malloc(0).
-size_t atLeastOne(size_t size) { return size == 0 ? 1 : size; }
+size_t atLeastOne(size_t size) {
+    return size == 0 ? 1 : size;
+}
 
 } // namespace
 
 extern "C" {
 
-void* coreAlloc(size_t size) { return heapAlloc(atLeastOne(size)); }
+void* coreAlloc(size_t size) {
+    return heapAlloc(atLeastOne(size));
+}
 
 void* coreCalloc(size_t count, size_t size) {
     if (size != 0 && count > std::numeric_limits<size_t>::max() / size) {

@@ -117,12 +117,12 @@ void cellDistances(const MatrixData& a, const MatrixData& b, uint16_t (&d)[32]) 
         const __m128i d0 = absDiff(a.plane0, b.plane0);
         const __m128i d1 = absDiff(a.plane1, b.plane1);
         const __m128i d2 = absDiff(a.plane2, b.plane2);
-        const __m128i lo = _mm_add_epi16(
-            _mm_add_epi16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(d1, zero)),
-            _mm_unpacklo_epi8(d2, zero));
-        const __m128i hi = _mm_add_epi16(
-            _mm_add_epi16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(d1, zero)),
-            _mm_unpackhi_epi8(d2, zero));
+        const __m128i lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(d1, zero)),
+                          _mm_unpacklo_epi8(d2, zero));
+        const __m128i hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(d1, zero)),
+                          _mm_unpackhi_epi8(d2, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + start), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + start + 8), hi);
     }
@@ -191,8 +191,7 @@ int32_t compareFast(const MatrixData& a, const MatrixData& b, uint32_t threshold
 
 } // namespace dorvane::signature
 
-extern "C" int32_t coreMatrixCompare(const MatrixData* a, const MatrixData* b,
-                                     uint32_t threshold) {
+extern "C" int32_t coreMatrixCompare(const MatrixData* a, const MatrixData* b, uint32_t threshold) {
     if (a == nullptr || b == nullptr) {
         return CORE_MATRIX_OVER_THRESHOLD;
     }

@@ -11,8 +11,8 @@ namespace dorvane::signature {
 
 constexpr int kGrid = 5;
 constexpr int kCells = kGrid * kGrid;
-constexpr int kSide = 100;     // pixels per side of the averaged picture
-constexpr int kCellSide = 20;  // pixels per side of one cell
+constexpr int kSide = 100;    // pixels per side of the averaged picture
+constexpr int kCellSide = 20; // pixels per side of one cell
 
 // Fills plane0..plane2 from a 100 x 100 picture of 3-byte pixels whose rows
 // are `stride` bytes apart. Uses the thread's scratch block when there is one.
