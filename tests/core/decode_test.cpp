@@ -216,6 +216,41 @@ TEST(BadInput, DamagedFilesGiveACodeAndLeaveTheRecord) {
     signatureOf(dir / "large.jpg");
 }
 
+// Damaged pictures as they come from failing disks and broken downloads:
+// valid files with bytes changed at random must never crash or hang a load.
+TEST(BadInput, RandomlyDamagedPicturesNeverCrash) {
+    TempDir dir;
+    const Rgb picture = pattern(64, 48);
+    save(picture, dir / "p.jpg");
+    save(picture, dir / "p.png");
+    save(picture, dir / "p.gif");
+    save(picture, dir / "p.webp");
+    save(picture, dir / "p.tif");
+    saveMagick(picture, dir / "p.bmp", "bmp");
+    std::mt19937 rng(99);
+    int failures = 0;
+    for (const char* name : {"p.jpg", "p.png", "p.gif", "p.webp", "p.tif", "p.bmp"}) {
+        const std::vector<uint8_t> original = readBytes(dir / name);
+        for (int round = 0; round < 40; ++round) {
+            std::vector<uint8_t> damaged = original;
+            const int changes = 1 + static_cast<int>(rng() % 8);
+            for (int c = 0; c < changes; ++c) {
+                damaged[rng() % damaged.size()] = static_cast<uint8_t>(rng());
+            }
+            if (rng() % 4 == 0) {
+                damaged.resize(rng() % damaged.size());
+            }
+            const auto file = dir / (std::string("damaged-") + name);
+            writeBytes(file, damaged);
+            MatrixData m{};
+            if (coreMatrixLoad(file.c_str(), &m) != 0) {
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0) << "some of the damage must be noticed";
+}
+
 TEST(Orientation, TheTagTurnsThePictureUpright) {
     TempDir dir;
     VipsImage* image = vips_image_new_from_memory_copy(
