@@ -126,24 +126,30 @@ int32_t formatCount() {
     return kCount;
 }
 
-GflFormatInformation formatInformation(int32_t index) {
-    if (index < 0 || index >= kCount) {
-        throw CodecError(GFL_ERROR_UNKNOWN_FORMAT);
-    }
-    const Format& f = kFormats[index];
+GflFormatInformation describeFormat(int32_t index, const char* name, const char* description,
+                                    std::span<const char* const> extensions, uint32_t status) {
     GflFormatInformation info{};
     info.index = index;
-    std::strncpy(info.name, f.name, sizeof(info.name) - 1);
-    std::strncpy(info.description, f.description, sizeof(info.description) - 1);
-    info.status = gStatus[index].load(std::memory_order_relaxed);
-    for (const char* ext : f.extensions) {
-        if (ext == nullptr) {
+    std::strncpy(info.name, name, sizeof(info.name) - 1);
+    std::strncpy(info.description, description, sizeof(info.description) - 1);
+    info.status = status;
+    for (const char* ext : extensions) {
+        if (ext == nullptr || info.numberOfExtension == std::size(info.extension)) {
             break;
         }
         std::strncpy(info.extension[info.numberOfExtension], ext, sizeof(info.extension[0]) - 1);
         ++info.numberOfExtension;
     }
     return info;
+}
+
+GflFormatInformation formatInformation(int32_t index) {
+    if (index < 0 || index >= kCount) {
+        throw CodecError(GFL_ERROR_UNKNOWN_FORMAT);
+    }
+    const Format& f = kFormats[index];
+    return describeFormat(index, f.name, f.description, f.extensions,
+                          gStatus[index].load(std::memory_order_relaxed));
 }
 
 int32_t formatIndexByName(const char* name) {

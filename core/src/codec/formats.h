@@ -7,11 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace dorvane::codec {
 
 // Looks up which formats the installed decoders serve; called by coreInit.
 void refreshFormats();
+
+// One entry of the format list; extensions end at the first null.
+GflFormatInformation describeFormat(int32_t index, const char* name, const char* description,
+                                    std::span<const char* const> extensions, uint32_t status);
 
 int32_t formatCount();
 // Throws 6 for an index outside the table.

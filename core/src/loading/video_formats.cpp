@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loading/video_formats.h"
 
+#include "codec/formats.h"
+
 #include <array>
 #include <cstring>
 #include <strings.h>
@@ -28,18 +30,7 @@ constexpr std::array<VideoRow, kVideoFormatCount> kRows{{
 
 GflFormatInformation videoFormat(int32_t row) {
     const VideoRow& v = kRows.at(static_cast<size_t>(row));
-    GflFormatInformation info{};
-    info.index = row;
-    std::strncpy(info.name, v.name, sizeof(info.name) - 1);
-    std::strncpy(info.description, v.description, sizeof(info.description) - 1);
-    info.status = GFL_READ;
-    for (const char* ext : v.extensions) {
-        if (ext == nullptr) {
-            break;
-        }
-        std::strncpy(info.extension[info.numberOfExtension++], ext, sizeof(info.extension[0]) - 1);
-    }
-    return info;
+    return codec::describeFormat(row, v.name, v.description, v.extensions, GFL_READ);
 }
 
 int32_t videoFormatByName(const char* name) {
