@@ -16,7 +16,7 @@ const char* errorText(int32_t code) {
     case GFL_ERROR_FILE_WRITE:
         return "File write error";
     case GFL_ERROR_NO_MEMORY:
-        return "No more memory";
+        return "Not enough memory, or a picture that cannot be decoded";
     case GFL_ERROR_UNKNOWN_FORMAT:
         return "Unknown format";
     case GFL_ERROR_BAD_BITMAP:
