@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line's receiver: log lines (with their stamp) and busy texts go
+// to a console stream (stderr by default); a progress bar is drawn there only
+// when the stream is a terminal. Result groups and broken files are collected
+// for the command line to report. Main thread only, like every receiver.
+#pragma once
+
+#include "messages/MessageReceiver.h"
+
+#include <QStringList>
+
+#include <cstdio>
+#include <vector>
+
+class ConsoleReceiver : public MessageReceiver {
+public:
+    // The bar is drawn when out is a terminal.
+    explicit ConsoleReceiver(std::FILE* out = stderr);
+    ConsoleReceiver(std::FILE* out, bool drawProgress);
+    ~ConsoleReceiver() override;
+    ConsoleReceiver(const ConsoleReceiver&) = delete;
+    ConsoleReceiver& operator=(const ConsoleReceiver&) = delete;
+
+    // The reply to priority queries: Threads::IdlePriority when low is set.
+    void setLowPriority(bool low) { lowPriority_ = low; }
+    // The reply to groups shown (1 go on by default).
+    void setGroupReply(std::int32_t reply) { groupReply_ = reply; }
+
+    // Groups received so far, in order; the caller takes them.
+    std::vector<std::shared_ptr<TPerformInfo>> takeGroups();
+    const QStringList& brokenFiles() const { return brokenFiles_; }
+
+    void logLine(const QString& line) override;
+    void progressReset(std::int64_t maximum) override;
+    void progressStep(std::int64_t amount, bool advance) override;
+    std::int32_t queryPriority() override;
+    std::int32_t showGroup(std::shared_ptr<TPerformInfo> group) override;
+    void statusText(const QString& text) override;
+    void brokenFile(const QString& path) override;
+    void openFile(const OpenFileRequest& request) override;
+
+private:
+    void clearBar();
+    void drawBar(bool force);
+
+    std::FILE* out_;
+    const bool drawProgress_;
+    bool lowPriority_ = false;
+    std::int32_t groupReply_ = 1;
+    std::int64_t maximum_ = 0;
+    std::int64_t position_ = 0;
+    int shownPermille_ = -1; // what the bar shows now; -1 none
+    bool barVisible_ = false;
+    QString busy_;
+    std::vector<std::shared_ptr<TPerformInfo>> groups_;
+    QStringList brokenFiles_;
+};
