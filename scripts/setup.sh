@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and benchmarking Dorvane
 # needs. Safe to run again: it only calls apt-get when something is missing.
+#
+#   scripts/setup.sh           what building and testing need
+#   scripts/setup.sh --bench   also the photographs and tools of scripts/bench.sh
 set -euo pipefail
+
+bench=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) bench=1 ;;
+    *)
+      echo "usage: scripts/setup.sh [--bench]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 packages=(
   build-essential cmake pkg-config clang-format
@@ -13,6 +27,11 @@ packages=(
   xvfb xauth
   desktop-base
 )
+if [ "$bench" -eq 1 ]; then
+  # The benchmark pictures are cut from these wallpapers; GNU time reports
+  # peak memory.
+  packages+=(plasma-workspace-wallpapers mate-backgrounds gnome-backgrounds time)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

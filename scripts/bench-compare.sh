@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Comparisons per second of coreMatrixCompare over every pair of 2 000
+# signatures of varied pictures (random crops of the installed wallpapers),
+# checked pair by pair against the literal comparison, whose throughput is
+# reported too. Expects the programs built (scripts/bench.sh does that).
+# Extra arguments go to the benchmark program (Google Benchmark flags).
+set -euo pipefail
+# shellcheck source=scripts/bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+
+count="${DORVANE_BENCH_SIGNATURES:-2000}"
+bench_pictures varied "$count" --seed 20240601
+
+# Signatures depend on the loader: made again whenever the library changed.
+signatures="$data/varied.sig"
+library="$(readlink -f "$build/core/libdorvanecore.so")"
+if [ ! -f "$signatures" ] || [ "$library" -nt "$signatures" ] ||
+  [ "$data/varied/.made" -nt "$signatures" ]; then
+  ls "$data"/varied/pic-*.jpg >"$data/varied.list"
+  echo "bench: signatures of $count pictures" >&2
+  "$bin/dorvane-bench-load" --signatures "$signatures" --list "$data/varied.list" >/dev/null
+fi
+
+echo "== coreMatrixCompare: all pairs, threshold 35, one thread"
+compare=("$bin/dorvane-bench-compare" --benchmark_repetitions=3
+  --benchmark_report_aggregates_only=true "$@" "$signatures")
+show "${compare[@]}"
+"${compare[@]}"
