@@ -5,6 +5,11 @@
  * Plain C interface. File names are UTF-8. No function lets an exception
  * escape; failures are result codes (0 = success, see dorvane/codec.h for the
  * numbering and gflGetErrorString for the texts).
+ *
+ * The library makes jemalloc the allocator of the whole process. A program
+ * that uses it must link jemalloc itself, ahead of the C and C++ runtimes
+ * (`-Wl,--no-as-needed -ljemalloc`; the CMake target `dorvanecore` does this),
+ * or memory taken by one allocator may be returned to the other.
  */
 #ifndef DORVANE_CORE_H
 #define DORVANE_CORE_H
