@@ -25,7 +25,6 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  desktop-base
 )
 if [ "$bench" -eq 1 ]; then
   # The benchmark pictures are cut from these wallpapers; GNU time reports
