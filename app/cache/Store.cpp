@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cache/Store.h"
+
+#include "language/LanguageManager.h"
+#include "messages/Messages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace Datastore {
+
+namespace {
+
+// The English texts, for a process without a language manager.
+const std::map<std::int32_t, const char*> englishTexts = {
+    {2, "Confirm..."},
+    {507, "Please wait for Cache update..."},
+    {508, "Cache update finished..."},
+    {600, "Would you like to delete the whole Cache?\nAll catched Data (incl. Not-A-Match "
+          "database) will be lost!"},
+    {601, "Cache deleted!"},
+    {700, "Purging Cache"},
+    {701, "Purge: Enumerating Cache..."},
+    {704, "Purge: Stopped after user input!"},
+    {706, "Purge: Deleted Volume %s"},
+    {707, "Purge: Volume %s moved to %s"},
+    {708, "Purge: Cleared %d items in total... Done!"},
+    {710, "Purge: Checking directories..."},
+    {711, "Purge: Checking files..."},
+};
+
+} // namespace
+
+QString cacheText(std::int32_t id) {
+    if (const TLanguageManager* manager = TLanguageManager::instance()) {
+        return manager->text(id);
+    }
+    const auto found = englishTexts.find(id);
+    return found == englishTexts.end() ? TLanguageManager::notFound
+                                       : QString::fromUtf8(found->second);
+}
+
+QString fillIn(QString text, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype s = text.indexOf(QStringLiteral("%s"), from);
+        const qsizetype d = text.indexOf(QStringLiteral("%d"), from);
+        qsizetype at = s < 0 ? d : (d < 0 ? s : std::min(s, d));
+        if (at < 0) {
+            break;
+        }
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+// ---- Store ----
+
+Store::Store(std::shared_ptr<Datastore::Shared> shared) : Base(std::move(shared)) {
+    for (const Drives::Drive& volume : state_->drives.volumes()) {
+        Drives::Drive unknown = volume;
+        unknown.id = -1; // the ids may belong to a cache file deleted since
+        volumeId(unknown);
+    }
+}
+
+Store::Store(Drives& drives, const QString& fileName)
+    : Store(std::make_shared<Datastore::Shared>(drives, fileName)) {}
+
+std::int64_t Store::rowIdOf(TMatrix& entry) {
+    if (entry.cacheId != 0) {
+        return entry.cacheId;
+    }
+    CPath path;
+    try {
+        path = makeFilePath(entry.path(), false);
+    } catch (const EDriveNotFound&) {
+        return 0; // a file system gone since the search: no row to name
+    }
+    if (path.id < 0) {
+        return 0;
+    }
+    SQLite::Stmt lookup(*this, "SELECT id FROM m WHERE fid = ? AND file = ? AND size = ? AND "
+                               "time = ? LIMIT 1");
+    lookup.bind(1, path.id);
+    lookup.bind(2, path.file);
+    lookup.bind(3, entry.size);
+    lookup.bind(4, entry.modified);
+    if (lookup.step()) {
+        entry.cacheId = lookup.column(0).asInt64();
+    }
+    return entry.cacheId;
+}
+
+bool Store::addNotMatches(TMatrix& entry, const std::vector<TMatrix*>& partners) {
+    if (!useNotAMatch()) {
+        return false;
+    }
+    writeOutPending();
+    const std::int64_t mid = rowIdOf(entry);
+    if (mid == 0) {
+        return false;
+    }
+    IDProvider others(2);
+    for (TMatrix* partner : partners) {
+        if (partner != nullptr && partner->valid != 0 && rowIdOf(*partner) != 0) {
+            others.push(partner->cacheId);
+        }
+    }
+    if (others.size() == 0) {
+        return false;
+    }
+    SQLite::Stmt insert(*this, "INSERT OR IGNORE INTO n (mid, nid) VALUES(?,?)");
+    insert.bind(1, mid);
+    insert.executeAll(others, 0);
+    return true;
+}
+
+bool Store::dropNotMatches(TMatrix& entry, std::vector<TMatrix*>& partners) {
+    if (!useNotAMatch()) {
+        return false;
+    }
+    writeOutPending();
+    const std::int64_t id = rowIdOf(entry);
+    if (id == 0) {
+        return false;
+    }
+    std::unordered_set<std::int64_t> declared;
+    SQLite::Stmt pairs(*this,
+                       "SELECT nid FROM n WHERE mid = ?1 UNION SELECT mid FROM n WHERE nid = ?1");
+    pairs.bind(1, id);
+    while (pairs.step()) {
+        declared.insert(pairs.column(0).asInt64());
+    }
+    if (declared.empty()) {
+        return false;
+    }
+    const auto end = std::remove_if(partners.begin(), partners.end(), [&](TMatrix* partner) {
+        return partner != nullptr && rowIdOf(*partner) != 0 &&
+               declared.count(partner->cacheId) != 0;
+    });
+    const bool removed = end != partners.end();
+    partners.erase(end, partners.end());
+    return removed;
+}
+
+// ---- Getter ----
+
+Getter::Getter(std::shared_ptr<Datastore::Shared> shared, ImageLoader& loader)
+    : Base(std::move(shared)), loader_(loader),
+      lookup_(*this, "SELECT id, flags, data FROM m WHERE fid = ? AND file = ? AND size = ? AND "
+                     "time = ? LIMIT 1") {}
+
+Getter::~Getter() {
+    try {
+        writeOutPending();
+    } catch (const std::exception& failure) {
+        postLogLine(QString::fromUtf8(failure.what()));
+    }
+}
+
+bool Getter::get(TMatrix& entry) {
+    const QString fileName = entry.path();
+    const qsizetype slash = fileName.lastIndexOf(u'/');
+    if (slash < 0) {
+        throw EDriveNotFound(fileName);
+    }
+    const QString folder = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) {
+        known = folders_.insert(folder, makePath(folder, true));
+    }
+    CPath path = known.value();
+    path.file = fileName.mid(slash + 1);
+    {
+        SQLite::Resetter reset(lookup_);
+        lookup_.bind(1, path.id);
+        lookup_.bind(2, path.file);
+        lookup_.bind(3, entry.size);
+        lookup_.bind(4, entry.modified);
+        if (lookup_.step()) {
+            const auto [bytes, count] = lookup_.column(2).asBlob();
+            // A blob of another length (a damaged or foreign row) counts as a
+            // miss; the new signature then replaces the row.
+            if (bytes != nullptr && count == static_cast<std::int32_t>(sizeof(MatrixData))) {
+                entry.cacheId = lookup_.column(0).asInt64();
+                entry.movie = static_cast<std::uint16_t>(lookup_.column(1).asInt() & 0xffff);
+                std::memcpy(&entry.matrix, bytes, sizeof(MatrixData));
+                entry.valid = 1;
+                return true;
+            }
+        }
+    }
+    entry.cacheId = 0;
+    if (!loader_.load(entry)) {
+        entry.valid = 0;
+        return false;
+    }
+    entry.valid = 1;
+    PendingWrite write;
+    write.folderId = path.id;
+    write.file = path.file;
+    write.size = entry.size;
+    write.modified = entry.modified;
+    write.movie = entry.movie;
+    write.matrix = entry.matrix;
+    Locks::Locker locker(state_->queueLock);
+    state_->queue.push_back(std::move(write));
+    if (state_->queue.size() > 50) {
+        writeOutLocked();
+    }
+    return true;
+}
+
+// ---- Updator ----
+
+Updator::Updator(std::shared_ptr<Datastore::Shared> shared)
+    : IDProvider(2), Base(std::move(shared)) {}
+
+bool Updator::stampFolders(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        push(makePath(folder, true).id);
+    }
+    SQLite::Stmt update(*this, "UPDATE f SET time = ? WHERE id = ?");
+    update.bind(1, fileTimeNow());
+    update.executeAll(*this, 0);
+    return true;
+}
+
+// ---- CacheUpdator ----
+
+CacheUpdator::CacheUpdator(std::shared_ptr<Datastore::Shared> shared, QStringList directories)
+    : Thread(QStringLiteral("cache::update"), 0), state_(std::move(shared)),
+      directories_(std::move(directories)) {}
+
+std::int32_t CacheUpdator::execute(void*) {
+    postLogLine(cacheText(507));
+    Updator updator(state_);
+    updator.stampFolders(directories_);
+    postLogLine(cacheText(508));
+    return 1;
+}
+
+} // namespace Datastore

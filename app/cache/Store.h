@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The signature store: a file (volume, folder, name, size, modification time)
+// to its signature, the person's not-a-match decisions, and the stamps of
+// searched folders.
+//
+// Threads
+// - Store: the main thread's connection; its flags are set there when a
+//   search starts and read by the getters' write-outs on other threads.
+// - Getter: one per filling worker, on that worker's thread. New signatures
+//   go into the queue all connections share; the 51st pending write writes
+//   them all out on the connection that queued it, under the queue lock.
+//   Destroying a getter, on whatever thread, writes out what is pending.
+// - Updator and CacheUpdator: their own connection, on their own thread.
+//
+// Not-a-match pairs name rows of table m. Entries whose signature was only
+// queued have no row yet: the store writes the queue out before it records
+// or reads pairs and finds the rows of such entries by their file, so a
+// decision is never refused because its write was pending. An entry that has
+// no row even then (the signature cache is switched off) is left out.
+#pragma once
+
+#include "Threads/Threads.h"
+#include "cache/DatastoreBase.h"
+#include "cache/IdProvider.h"
+#include "search/TMatrix.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace Datastore {
+
+// Computes a signature on a cache miss. The loader service implements it;
+// tests call coreMatrixLoad directly. Fills entry.matrix and entry.movie and
+// returns true, or returns false when the file cannot be analysed. Called on
+// the getter's thread.
+class ImageLoader {
+public:
+    virtual ~ImageLoader() = default;
+    virtual bool load(TMatrix& entry) = 0;
+};
+
+class Store : public Base {
+public:
+    // Opens a connection to shared's file and records the row id of every
+    // volume of the volume table, inserting the new ones.
+    explicit Store(std::shared_ptr<Datastore::Shared> shared);
+    // The same with a Shared of its own over drives and fileName.
+    Store(Drives& drives, const QString& fileName = CacheFileName);
+
+    bool useDatasetCache() const noexcept { return state_->useDatasetCache; }
+    void setUseDatasetCache(bool on) noexcept { state_->useDatasetCache = on; }
+    bool useNotAMatch() const noexcept { return state_->useNotAMatch; }
+    void setUseNotAMatch(bool on) noexcept { state_->useNotAMatch = on; }
+
+    // Records that no valid partner is similar to entry. False when
+    // useNotAMatch is off, or when entry or every partner has no row. Writes
+    // the pending queue out first and fills in the cacheId of entries it
+    // finds. One transaction for all pairs.
+    bool addNotMatches(TMatrix& entry, const std::vector<TMatrix*>& partners);
+    // Removes from partners (keeping the order of the rest) every partner
+    // recorded as not similar to entry, whichever of the two was the entry
+    // when the pair was recorded. True when one was removed; false when
+    // useNotAMatch is off.
+    bool dropNotMatches(TMatrix& entry, std::vector<TMatrix*>& partners);
+
+    // The row id of entry's file with entry's size and time, 0 when the
+    // cache has none; sets entry.cacheId when found. Does not write out the
+    // queue.
+    std::int64_t rowIdOf(TMatrix& entry);
+    // Writes the pending queue out on this connection.
+    void flushPending() { writeOutPending(); }
+};
+
+class Getter : public Base {
+public:
+    // A connection of its own to the store's file; loader (not owned) must
+    // outlive the getter.
+    Getter(std::shared_ptr<Datastore::Shared> shared, ImageLoader& loader);
+    // Writes out what is pending. A failure cannot leave a destructor: it is
+    // posted to the log, and the writes stay queued for the next write-out.
+    ~Getter() override;
+
+    // Fills entry from the cache when folder, name, size and time match;
+    // otherwise has the loader compute the signature and queues its write.
+    // True when entry then holds a signature (valid = 1).
+    bool get(TMatrix& entry);
+    // Writes the pending queue out now, raising what fails.
+    void flushPending() { writeOutPending(); }
+
+private:
+    ImageLoader& loader_;
+    SQLite::Stmt lookup_;
+    // Folder path as given -> its folder row. A getter lives for one search,
+    // so finding the volume of a folder (symbolic links resolved, device
+    // numbers read) is done once per folder and search, not once per file.
+    QHash<QString, CPath> folders_;
+};
+
+// Stamps searched folders with the time of their last completed update.
+class Updator : public IDProvider, public Base {
+public:
+    explicit Updator(std::shared_ptr<Datastore::Shared> shared);
+    // Stamps every folder of the list with the current time, creating the
+    // rows that are missing, in one transaction. Always true.
+    bool stampFolders(const QStringList& folders);
+};
+
+// "cache::update": posts 507, stamps the directories, posts 508.
+class CacheUpdator : public Threads::Thread {
+public:
+    CacheUpdator(std::shared_ptr<Datastore::Shared> shared, QStringList directories);
+
+protected:
+    std::int32_t execute(void* parameter) override;
+
+private:
+    std::shared_ptr<Datastore::Shared> state_;
+    const QStringList directories_;
+};
+
+// Text number id of the language document, or the English text when no
+// language manager is set (command line without one, tests).
+QString cacheText(std::int32_t id);
+// Fills the "%s" and "%d" of a message text in order, without interpreting
+// anything else in it.
+QString fillIn(QString text, const QStringList& values);
+
+} // namespace Datastore

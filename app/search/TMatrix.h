@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One file's entry in a search: where the file is, what it was when the entry
+// was made, its row in the cache and its signature. The signature list, the
+// filling threads and the comparison engine all work on these.
+#pragma once
+
+#include <dorvane/core.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+struct TMatrix {
+    std::uint32_t dirKey = 0;  // directory key written by the search mode
+    std::uint8_t valid = 0;    // 1 while the entry holds a usable signature
+    QByteArray fileName;       // full path, UTF-8
+    std::int64_t cacheId = 0;  // row id in the cache's table m; 0 until known
+    std::int64_t size = 0;     // bytes, when the entry was made
+    std::int64_t modified = 0; // last write, file time (100 ns since 1601-01-01 UTC)
+    std::uint16_t movie = 0;   // the signature's movie word: 1 for a video
+    MatrixData matrix{};
+
+    QString path() const { return QString::fromUtf8(fileName); }
+    void setPath(const QString& path) { fileName = path.toUtf8(); }
+};
