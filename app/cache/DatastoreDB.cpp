@@ -133,6 +133,9 @@ QString backupFileName(const QString& fileName) {
 DB::DB(const QString& fileName) : SQLite::DB(fileName) {
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
+    // Checkpoint every ~40 MB of log instead of every 4 MB: a first scan writes
+    // thousands of small batches, and each checkpoint costs a sync and a copy.
+    exec("PRAGMA wal_autocheckpoint = 10000");
     exec("PRAGMA foreign_keys = ON");
 }
 
