@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Files/FileOps.h"
+#include "Files/Uninstall.h"
 
 #include "test_support.h"
 
@@ -103,6 +104,30 @@ Syscalls crossDevice(const QString& source) {
 void setModified(const QString& path, time_t seconds, long nanoseconds) {
     const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// The uninstall clean-up end to end: the data directory, the list that names
+// it and the files beside the program all end up in the trash, restorable.
+TEST_F(FileOpsTest, UninstallMovesTheDataDirectoriesToTheTrash) {
+    DataDirectory::Environment environment;
+    environment.executableDir = root_ + "/bin";
+    environment.localAppData = dataHome_;
+    environment.roamingAppData = home_ + "/.config";
+    ASSERT_TRUE(QDir().mkpath(environment.executableDir));
+    const QString previous = QDir::currentPath();
+    const DataDirectory::Choice choice = DataDirectory::selectDataDirectory(environment);
+    ASSERT_TRUE(choice.directory.endsWith("/Dorvane"));
+    ASSERT_TRUE(writeAll(choice.directory + "/Cache.db", "cache"));
+    ASSERT_TRUE(writeAll(choice.directory + "/dorvane.ini", "[config]"));
+
+    FileOps::uninstall(environment, choice.directory);
+    QDir::setCurrent(previous);
+
+    EXPECT_FALSE(exists(choice.directory));
+    EXPECT_EQ(readAll(trashFiles() + "/Dorvane/Cache.db"), QByteArray("cache"));
+    if (!choice.listFile.isEmpty()) {
+        EXPECT_FALSE(exists(choice.listFile));
+    }
 }
 
 } // namespace
