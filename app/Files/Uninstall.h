@@ -14,8 +14,7 @@ namespace FileOps {
 // the main thread after the data directory was selected; dataDirectory
 // defaults to the current directory. Throws EFileOperation when the trash
 // cannot take something; what it could not take stays where it was.
-void uninstall(const DataDirectory::Environment& environment =
-                   DataDirectory::Environment::system(),
+void uninstall(const DataDirectory::Environment& environment = DataDirectory::Environment::system(),
                const QString& dataDirectory = QString());
 
 } // namespace FileOps

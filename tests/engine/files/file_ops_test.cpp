@@ -113,7 +113,9 @@ TEST_F(FileOpsTest, UninstallMovesTheDataDirectoriesToTheTrash) {
     environment.executableDir = root_ + "/bin";
     environment.localAppData = dataHome_;
     environment.roamingAppData = home_ + "/.config";
+    environment.commonAppData = root_ + "/var-lib"; // holds the machine-wide list
     ASSERT_TRUE(QDir().mkpath(environment.executableDir));
+    ASSERT_TRUE(QDir().mkpath(environment.commonAppData));
     const QString previous = QDir::currentPath();
     const DataDirectory::Choice choice = DataDirectory::selectDataDirectory(environment);
     ASSERT_TRUE(choice.directory.endsWith("/Dorvane"));
@@ -124,10 +126,10 @@ TEST_F(FileOpsTest, UninstallMovesTheDataDirectoriesToTheTrash) {
     QDir::setCurrent(previous);
 
     EXPECT_FALSE(exists(choice.directory));
-    EXPECT_EQ(readAll(trashFiles() + "/Dorvane/Cache.db"), QByteArray("cache"));
-    if (!choice.listFile.isEmpty()) {
-        EXPECT_FALSE(exists(choice.listFile));
-    }
+    EXPECT_EQ(readAll(trashFiles() + "/Dorvane/Cache.db"), QByteArray("cache"))
+        << entriesOf(trashFiles()).join(' ').toStdString();
+    ASSERT_FALSE(choice.listFile.isEmpty());
+    EXPECT_FALSE(exists(choice.listFile));
 }
 
 } // namespace
