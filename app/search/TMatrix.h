@@ -4,6 +4,8 @@
 // filling threads and the comparison engine all work on these.
 #pragma once
 
+#include "defines/core_allocatable.h"
+
 #include <dorvane/core.h>
 
 #include <QByteArray>
@@ -11,7 +13,14 @@
 
 #include <cstdint>
 
-struct TMatrix {
+// Entries the filling threads make one by one live on the core library's heap
+// (std::make_unique<TMatrix>() allocates there; a failure raises
+// core_bad_alloc); the signature list keeps copies by value.
+struct TMatrix : core_allocatable {
+    // Declared so that TMatrix{} value-initialises through it rather than
+    // aggregate-initialising the base, whose constructor is protected.
+    TMatrix() = default;
+
     std::uint32_t dirKey = 0;  // directory key written by the search mode
     std::uint8_t valid = 0;    // 1 while the entry holds a usable signature
     QByteArray fileName;       // full path, UTF-8
