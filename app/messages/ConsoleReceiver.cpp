@@ -77,6 +77,17 @@ void ConsoleReceiver::openFile(const OpenFileRequest&) {
     // Nothing to open without windows.
 }
 
+bool ConsoleReceiver::question(const QString& caption, const QString& text) {
+    clearBar();
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(out_, "%s %s [Yes]\n", qUtf8Printable(caption),
+                 qUtf8Printable(shown.simplified()));
+    std::fflush(out_);
+    drawBar(true);
+    return true;
+}
+
 void ConsoleReceiver::clearBar() {
     if (barVisible_) {
         std::fputs("\r\033[K", out_);

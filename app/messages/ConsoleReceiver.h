@@ -38,6 +38,9 @@ public:
     void statusText(const QString& text) override;
     void brokenFile(const QString& path) override;
     void openFile(const OpenFileRequest& request) override;
+    // Nobody may be there to answer: writes the question to the console and
+    // answers Yes, so slow work is waited for rather than dropped.
+    bool question(const QString& caption, const QString& text) override;
 
 private:
     void clearBar();

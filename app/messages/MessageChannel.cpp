@@ -31,7 +31,7 @@ namespace {
 constexpr QEvent::Type eventType(int message) {
     return static_cast<QEvent::Type>(message);
 }
-static_assert(msgLogLine >= QEvent::User && msgOpenFile <= QEvent::MaxUser,
+static_assert(msgLogLine >= QEvent::User && msgQuestion <= QEvent::MaxUser,
               "the message numbers double as Qt user event types");
 
 // msgLogLine: the text travels in a block of the core library's heap, owned by
@@ -94,7 +94,8 @@ public:
     }
 
     std::int64_t number = 0; // progress maximum
-    QString text;            // status text, broken file
+    QString text;            // status text, broken file, question
+    QString caption;         // question
     std::shared_ptr<TPerformInfo> group;
 
 private:
@@ -129,7 +130,7 @@ public:
         // lock the sender posted under states the same order visibly.
         { std::lock_guard handOver(channel().mutex); }
         const int type = event->type();
-        if (type < msgLogLine || type > msgOpenFile) {
+        if (type < msgLogLine || type > msgQuestion) {
             return QObject::event(event);
         }
         // A failure must not cross Qt's event loop; the receiver reports it.
@@ -197,6 +198,11 @@ public:
         case msgOpenFile:
             receiver_.openFile(static_cast<OpenFileEvent&>(event).request);
             break;
+        case msgQuestion: {
+            auto& sent = static_cast<SentEvent&>(event);
+            sent.answer(receiver_.question(sent.caption, sent.text) ? 1 : 0);
+            break;
+        }
         default:
             break;
         }
@@ -301,6 +307,13 @@ void sendBrokenFile(const QString& path) {
 
 void postOpenFile(const OpenFileRequest& request) {
     post<OpenFileEvent>(request);
+}
+
+bool sendQuestion(const QString& caption, const QString& text) {
+    auto event = sentEvent(msgQuestion, 1);
+    event->caption = caption;
+    event->text = text;
+    return send(std::move(event), 1) != 0;
 }
 
 namespace MessageChannel {

@@ -32,6 +32,8 @@ public:
     virtual void brokenFile(const QString& path) = 0;
     // msgOpenFile.
     virtual void openFile(const OpenFileRequest& request) = 0;
+    // msgQuestion: true for Yes.
+    virtual bool question(const QString& caption, const QString& text) = 0;
 
     // A handler of a queued message raised: the failure stops at the channel
     // (a sender waiting for it gets the no-receiver reply). The default writes

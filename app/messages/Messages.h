@@ -34,6 +34,9 @@ inline constexpr int msgShowGroup = 2029;
 inline constexpr int msgStatusText = 2030;
 inline constexpr int msgBrokenFile = 2031;
 inline constexpr int msgOpenFile = 2032;
+// A yes/no question to the person (a worker's watchdog asks whether to wait
+// on). Not one of the window's numbered messages, but carried the same way.
+inline constexpr int msgQuestion = 2033;
 
 // One result group of the comparison engine; the engine defines it.
 struct TPerformInfo;
@@ -78,3 +81,8 @@ void sendBrokenFile(const QString& path);
 
 // msgOpenFile, posted. Asks the main window to open a file.
 void postOpenFile(const OpenFileRequest& request);
+
+// msgQuestion, sent. Shows caption and text with the buttons Yes and No and
+// returns true for Yes. Without receiver: Yes (work goes on as if nobody had
+// been asked).
+bool sendQuestion(const QString& caption, const QString& text);

@@ -34,6 +34,11 @@ void RecordingReceiver::setGroupReply(std::int32_t reply) {
     groupReply_ = reply;
 }
 
+void RecordingReceiver::setQuestionReply(bool yes) {
+    std::lock_guard lock(mutex_);
+    questionReply_ = yes;
+}
+
 void RecordingReceiver::add(Record record) {
     std::lock_guard lock(mutex_);
     records_.push_back(std::move(record));
@@ -73,4 +78,11 @@ void RecordingReceiver::brokenFile(const QString& path) {
 
 void RecordingReceiver::openFile(const OpenFileRequest& request) {
     add({msgOpenFile, request.fileName, 0, request.movie, nullptr});
+}
+
+bool RecordingReceiver::question(const QString& caption, const QString& text) {
+    std::lock_guard lock(mutex_);
+    records_.push_back(
+        {msgQuestion, caption + QLatin1Char('\n') + text, 0, questionReply_, nullptr});
+    return questionReply_;
 }

@@ -12,8 +12,8 @@
 class RecordingReceiver : public MessageReceiver {
 public:
     struct Record {
-        int message = 0;         // msgLogLine ... msgOpenFile
-        QString text;            // stamped log line, status text, broken or opened file
+        int message = 0;         // msgLogLine ... msgQuestion
+        QString text;            // stamped log line, status text, broken or opened file, question
         std::int64_t number = 0; // progress maximum or step amount
         bool flag = false;       // step advances; opened file is a movie
         std::shared_ptr<TPerformInfo> group;
@@ -25,6 +25,8 @@ public:
 
     void setPriorityReply(std::int32_t reply);
     void setGroupReply(std::int32_t reply);
+    // The answer to questions (Yes by default).
+    void setQuestionReply(bool yes);
 
     void logLine(const QString& line) override;
     void progressReset(std::int64_t maximum) override;
@@ -34,6 +36,7 @@ public:
     void statusText(const QString& text) override;
     void brokenFile(const QString& path) override;
     void openFile(const OpenFileRequest& request) override;
+    bool question(const QString& caption, const QString& text) override;
 
 private:
     void add(Record record);
@@ -42,4 +45,5 @@ private:
     std::vector<Record> records_;
     std::int32_t priorityReply_ = 0;
     std::int32_t groupReply_ = 1;
+    bool questionReply_ = true;
 };

@@ -51,18 +51,21 @@ protected:
 
 TEST_F(Channel, SentMessagesAreServedWhileTheMainThreadIsInsideRun) {
     recorder.setPriorityReply(Threads::IdlePriority);
+    recorder.setQuestionReply(false);
     FunctionThread worker([](void*) {
         sendStatusText("Collecting files");
         const std::int32_t priority = sendQueryPriority();
         sendBrokenFile("/pics/broken.jpg");
         postLogLine("worker done");
-        return priority;
+        return sendQuestion("Warning...", "Continue?") ? -1 : priority;
     });
-    EXPECT_EQ(worker.run(), Threads::IdlePriority);
+    EXPECT_EQ(worker.run(), Threads::IdlePriority) << "the question was answered No";
     QCoreApplication::processEvents(); // posted messages may still be queued
 
     const auto records = recorder.records();
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[4].message, msgQuestion);
+    EXPECT_EQ(records[4].text, "Warning...\nContinue?");
     EXPECT_EQ(records[0].message, msgStatusText);
     EXPECT_EQ(records[0].text, "Collecting files");
     EXPECT_EQ(records[1].message, msgQueryPriority);
@@ -200,6 +203,7 @@ TEST(ChannelWithoutReceiver, PostedMessagesAreDroppedAndSentOnesReturnAtOnce) {
     sendStatusText("x");
     sendProgressReset(10);
     sendBrokenFile("/b.jpg");
+    EXPECT_TRUE(sendQuestion("Warning...", "Continue?")) << "nobody to ask: work goes on";
 
     RecordingReceiver recorder;
     MessageChannel::Installation installed(recorder);
