@@ -42,6 +42,9 @@ class ImageLoader {
 public:
     virtual ~ImageLoader() = default;
     virtual bool load(TMatrix& entry) = 0;
+    // Lets go of resources kept between loads (idle loader threads) when a
+    // filling stage ends.
+    virtual void releaseIdle() {}
 };
 
 class Store : public Base {
