@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gfl/LoaderManager.h"
+
+#include "gfl/MediaLoader.h"
+#include "language/LanguageManager.h"
+#include "messages/Messages.h"
+
+#include <array>
+#include <string_view>
+
+namespace GFL {
+
+namespace {
+
+constexpr std::int32_t analyseFailedText = 401;
+// Text 401 for a process without a language manager (command line, tests).
+constexpr const char* analyseFailedEnglish = "Cache: Analyse of \"%s\" failed! (Code: [%s])";
+
+constexpr std::array<std::string_view, 16> videoExtensions = {
+    "avi", "divx", "xvid", "mpg", "mpe", "mpeg", "m2v", "mp4",
+    "wmv", "asf",  "mov",  "ogm", "ogv", "ogg",  "mkv", "flv",
+};
+
+QString analyseFailed(const QString& path, std::int16_t code) {
+    const TLanguageManager* manager = TLanguageManager::instance();
+    const QString text = manager != nullptr ? manager->text(analyseFailedText)
+                                            : QString::fromUtf8(analyseFailedEnglish);
+    return Datastore::fillIn(text, {path, QString::fromUtf8(gflGetErrorString(code))});
+}
+
+// Codes that say nothing about the file's content: it could not be opened,
+// memory ran out, or the call itself was wrong.
+bool meansBroken(std::int16_t code) {
+    return code != 1 && code != 5 && code != 50;
+}
+
+} // namespace
+
+bool isVideoFile(const QByteArray& fileName) {
+    const qsizetype slash = fileName.lastIndexOf('/');
+    const QByteArray name = fileName.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0) {
+        return false;
+    }
+    const QByteArray extension = name.mid(dot + 1).toLower();
+    const std::string_view text(extension.constData(), static_cast<std::size_t>(extension.size()));
+    for (const std::string_view video : videoExtensions) {
+        if (text == video) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LoaderManager::~LoaderManager() {
+    releaseIdle();
+}
+
+bool LoaderManager::load(TMatrix& entry) {
+    MatrixData matrix{};
+    std::int16_t code = 255;
+    try {
+        code = dispatch(entry.fileName, matrix);
+    } catch (...) {
+        code = 255;
+    }
+    if (code == 0) {
+        entry.matrix = matrix;
+        entry.movie = matrix.movie;
+        entry.valid = 1;
+        return true;
+    }
+    entry.valid = 0;
+    const QString path = entry.path();
+    postLogLine(analyseFailed(path, code));
+    if (meansBroken(code)) {
+        sendBrokenFile(path);
+    }
+    return false;
+}
+
+std::int16_t LoaderManager::dispatch(const QByteArray& fileName, MatrixData& matrix) {
+    return isVideoFile(fileName) ? loadVideo(fileName, matrix) : loadInProcess(fileName, matrix);
+}
+
+std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& matrix) {
+    Locks::Locker slot(launchLimit_);
+    const QString program = mediaProgram_.isEmpty() ? findMediaLoader() : mediaProgram_;
+    return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix);
+}
+
+std::int16_t LoaderManager::loadInProcess(const QByteArray& fileName, MatrixData& matrix) {
+    Owned loader;
+    try {
+        loader = acquire();
+        matrix = loader->process(fileName, timing_.loaderTimeOutMs);
+    } catch (const Loader::ELoader& failure) {
+        if (loader) {
+            loader->quit();
+            retire(std::move(loader));
+        }
+        return failure.code();
+    } catch (...) {
+        if (loader) {
+            loader->quit();
+            retire(std::move(loader));
+        }
+        return 255;
+    }
+    release(std::move(loader));
+    return 0;
+}
+
+LoaderManager::Owned LoaderManager::acquire() {
+    {
+        Locks::Locker locked(poolLock_);
+        if (!pool_.empty()) {
+            Owned loader = std::move(pool_.back());
+            pool_.pop_back();
+            return loader;
+        }
+    }
+    Owned loader = Owned::make(timing_.decodeDelayMs);
+    loader->start();
+    ++created_;
+    return loader;
+}
+
+void LoaderManager::release(Owned loader) {
+    loader->countUse();
+    if (loader->useCount() >= Loader::MaxUses) {
+        loader->quit();
+        retire(std::move(loader));
+        return;
+    }
+    Locks::Locker locked(poolLock_);
+    pool_.push_back(std::move(loader));
+}
+
+void LoaderManager::retire(Owned loader) {
+    if (!loader->waitOrAbandon(timing_.loaderEndWaitMs)) {
+        loader->lingerIn(lingering_);
+        postLogLine(QStringLiteral("Dangling thread!"));
+    }
+    loader.reset();
+}
+
+void LoaderManager::releaseIdle() {
+    Locks::Locker locked(poolLock_);
+    while (!pool_.empty()) {
+        Owned loader = std::move(pool_.back());
+        pool_.pop_back();
+        loader->quit();
+        retire(std::move(loader));
+    }
+}
+
+std::size_t LoaderManager::idleLoaders() {
+    Locks::Locker locked(poolLock_);
+    return pool_.size();
+}
+
+} // namespace GFL
