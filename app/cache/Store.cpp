@@ -146,6 +146,33 @@ bool Store::dropNotMatches(TMatrix& entry, std::vector<TMatrix*>& partners) {
     return removed;
 }
 
+namespace {
+
+std::vector<TMatrix*> othersOf(const TMResList& matches) {
+    std::vector<TMatrix*> others;
+    others.reserve(matches.size());
+    for (const TMRes& match : matches) {
+        others.push_back(match.other);
+    }
+    return others;
+}
+
+} // namespace
+
+bool Store::addNotMatches(TMatrix& entry, const TMResList& matches) {
+    return addNotMatches(entry, othersOf(matches));
+}
+
+bool Store::dropNotMatches(TMatrix& entry, TMResList& matches) {
+    std::vector<TMatrix*> others = othersOf(matches);
+    if (!dropNotMatches(entry, others)) {
+        return false;
+    }
+    const std::unordered_set<const TMatrix*> kept(others.begin(), others.end());
+    std::erase_if(matches, [&](const TMRes& match) { return kept.count(match.other) == 0; });
+    return true;
+}
+
 // ---- Getter ----
 
 Getter::Getter(std::shared_ptr<Datastore::Shared> shared, ImageLoader& loader)

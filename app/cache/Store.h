@@ -22,12 +22,14 @@
 #include "Threads/Threads.h"
 #include "cache/DatastoreBase.h"
 #include "cache/IdProvider.h"
+#include "search/Results.h"
 #include "search/TMatrix.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -45,6 +47,9 @@ public:
     // Lets go of resources kept between loads (idle loader threads) when a
     // filling stage ends.
     virtual void releaseIdle() {}
+    // Whether a load that was given up on may still be running in the core
+    // library (the library must not be restarted under it).
+    virtual bool mayStillRun() const { return false; }
 };
 
 class Store : public Base {
@@ -70,6 +75,14 @@ public:
     // when the pair was recorded. True when one was removed; false when
     // useNotAMatch is off.
     bool dropNotMatches(TMatrix& entry, std::vector<TMatrix*>& partners);
+    // The same over a group's matches, whose other entries are the partners.
+    bool addNotMatches(TMatrix& entry, const TMResList& matches);
+    // Partners in braces: {&a, &b} would otherwise also read as the iterator
+    // range of a TMResList.
+    bool addNotMatches(TMatrix& entry, std::initializer_list<TMatrix*> partners) {
+        return addNotMatches(entry, std::vector<TMatrix*>(partners));
+    }
+    bool dropNotMatches(TMatrix& entry, TMResList& matches);
 
     // The row id of entry's file with entry's size and time, 0 when the
     // cache has none; sets entry.cacheId when found. Does not write out the
