@@ -4,6 +4,7 @@
 #include "defines/NaturalCompare.h"
 #include "language/LanguageManager.h"
 #include "messages/Messages.h"
+#include "search/ThreadsFillers.h"
 
 #include <QString>
 #include <QStringView>
@@ -56,6 +57,24 @@ bool keyBefore(const SortKey& a, const SortKey& b) {
 void MatrixList::reserve(std::size_t entries) {
     Locks::Locker locked(lock_);
     entries_.reserve(entries);
+}
+
+void MatrixList::fill(const QStringList& files, const FillSetup& setup) {
+    if (files.isEmpty()) {
+        return;
+    }
+    auto filler = Threads::Owned<FillerThread>::make(files, *this, setup);
+    filler->run();
+}
+
+void MatrixList::finish() {
+    announceFinish();
+    Locks::Locker locked(lock_);
+    removeInvalid();
+    for (std::size_t index = entries_.size(); index-- > 0;) {
+        comparator_.assignKey(entries_[index]);
+    }
+    sort();
 }
 
 void MatrixList::add(std::unique_ptr<TMatrix> entry) {

@@ -6,7 +6,11 @@
 
 #include "Threads/Locks.h"
 #include "defines/core_allocator.h"
+#include "search/DirComparator.h"
+#include "search/FillSetup.h"
 #include "search/TMatrix.h"
+
+#include <QStringList>
 
 #include <cstddef>
 #include <memory>
@@ -14,32 +18,34 @@
 
 class MatrixList {
 public:
-    MatrixList() = default;
+    // An empty list whose entries `comparator` keys when the list is
+    // finished; the comparator (owned by the search driver) outlives it.
+    explicit MatrixList(DirComparator::Base& comparator) : comparator_(comparator) {}
     MatrixList(const MatrixList&) = delete;
     MatrixList& operator=(const MatrixList&) = delete;
 
     // Room for `entries` entries (the driver passes the number of files).
     void reserve(std::size_t entries);
 
+    // Runs the filling stage (ThreadsFillers.h) over files and waits for it,
+    // dispatching the calling thread's events meanwhile (call it on the main
+    // thread). Entries of files that could be analysed are added in worker
+    // order, then the list is finished unless abortRequested was set. An
+    // empty list starts no thread. What ends the stage early is raised here,
+    // as Threads::Thread::run raises it (EKnownThreadingException whose inner
+    // message is the stage's: "Thread (likely) crashed", a cache failure, ...).
+    void fill(const QStringList& files, const FillSetup& setup);
+
     // Takes a heap entry from the filling stage: keeps it when `valid` is set,
     // frees it otherwise. A null entry is ignored. Safe from several threads.
     void add(std::unique_ptr<TMatrix> entry);
 
     // Readies the list for comparison: shows text 121 as the busy text, drops
-    // the invalid entries (keeping the order of the rest), lets `comparator`
-    // key every entry from the last to the first, then sorts (see `before`).
-    // `comparator` needs `assignKey(TMatrix&)`; what it throws passes through
-    // with the list already without its invalid entries.
-    template <class Comparator>
-    void finish(Comparator& comparator) {
-        announceFinish();
-        Locks::Locker locked(lock_);
-        removeInvalid();
-        for (std::size_t index = entries_.size(); index-- > 0;) {
-            comparator.assignKey(entries_[index]);
-        }
-        sort();
-    }
+    // the invalid entries (keeping the order of the rest), lets the
+    // comparator key every entry from the last to the first, then sorts (see
+    // `before`). What the comparator throws passes through with the list
+    // already without its invalid entries.
+    void finish();
 
     std::size_t count() const { return entries_.size(); }
     // Entry `index` (0-based, below count()).
@@ -60,6 +66,7 @@ private:
     void removeInvalid();
     void sort();
 
+    DirComparator::Base& comparator_;
     Locks::Fast lock_;
     std::vector<TMatrix, core_allocator<TMatrix>> entries_;
 };

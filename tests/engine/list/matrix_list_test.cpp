@@ -2,6 +2,7 @@
 #include "messages/MessageChannel.h"
 #include "messages/Messages.h"
 #include "messages/RecordingReceiver.h"
+#include "search/DirComparator.h"
 #include "search/MatrixList.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@
 namespace {
 
 // The plain comparator: every entry in one group.
-struct ZeroKeys {
-    void assignKey(TMatrix& entry) { entry.dirKey = 0; }
+struct ZeroKeys : DirComparator::Base {
+    void assignKey(TMatrix& entry) override { entry.dirKey = 0; }
 };
 
 // Numbers the entries in the order it is asked about them.
-struct CallOrder {
-    void assignKey(TMatrix& entry) {
+struct CallOrder : DirComparator::Base {
+    void assignKey(TMatrix& entry) override {
         entry.dirKey = next++;
         asked.append(entry.path());
     }
@@ -38,8 +39,8 @@ struct CallOrder {
 };
 
 // One key per exact directory, numbered as met (like the directory modes).
-struct DirectoryKeys {
-    void assignKey(TMatrix& entry) {
+struct DirectoryKeys : DirComparator::Base {
+    void assignKey(TMatrix& entry) override {
         const QString path = entry.path();
         const QString directory = path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
         const auto [where, added] = keys.try_emplace(directory, next);
@@ -50,8 +51,8 @@ struct DirectoryKeys {
     std::uint32_t next = 0;
 };
 
-struct Throwing {
-    void assignKey(TMatrix&) { throw std::runtime_error("did not find /x"); }
+struct Throwing : DirComparator::Base {
+    void assignKey(TMatrix&) override { throw std::runtime_error("did not find /x"); }
 };
 
 std::unique_ptr<TMatrix> entryOf(const QString& path, bool valid = true, bool movie = false) {
@@ -99,10 +100,10 @@ TEST_P(ListOrder, FinishSortsFilesForPeopleAndKeepsDirectoriesTogether) {
     QStringList given = example.given;
     std::mt19937 shuffle(7);
     for (int round = 0; round < 6; ++round) {
-        MatrixList list;
-        addAll(list, given);
         ZeroKeys keys;
-        list.finish(keys);
+        MatrixList list(keys);
+        addAll(list, given);
+        list.finish();
         EXPECT_EQ(namesOf(list), example.expected) << example.what << " round " << round;
         std::shuffle(given.begin(), given.end(), shuffle);
     }
@@ -158,10 +159,10 @@ TEST(List, ManyDirectoriesDifferingInCaseEachStayTogether) {
     }
     std::mt19937 shuffle(11);
     std::shuffle(given.begin(), given.end(), shuffle);
-    MatrixList list;
-    addAll(list, given);
     ZeroKeys keys;
-    list.finish(keys);
+    MatrixList list(keys);
+    addAll(list, given);
+    list.finish();
     ASSERT_EQ(list.count(), static_cast<std::size_t>(given.size()));
     std::set<QString> finished;
     QString current;
@@ -194,12 +195,12 @@ class ListInvalid : public ::testing::TestWithParam<InvalidCase> {};
 
 TEST_P(ListInvalid, InvalidEntriesNeverStayAndKeysGoFromLastToFirst) {
     const InvalidCase& example = GetParam();
-    MatrixList list;
+    CallOrder keys;
+    MatrixList list(keys);
     for (const auto& [name, valid] : example.given) {
         list.add(entryOf(name, valid));
     }
-    CallOrder keys;
-    list.finish(keys);
+    list.finish();
     QStringList lastToFirst = example.kept;
     std::reverse(lastToFirst.begin(), lastToFirst.end());
     EXPECT_EQ(keys.asked, lastToFirst) << example.what;
@@ -230,19 +231,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(List, EntriesMadeInvalidAfterAddAreRemovedByFinish) {
     // finish looks at the flag as it is then, not as it was on arrival.
-    MatrixList list;
+    ZeroKeys keys;
+    MatrixList list(keys);
     addAll(list, {"/a/1.jpg", "/a/2.jpg", "/a/3.jpg"});
     list.entry(1).valid = 0;
-    ZeroKeys keys;
-    list.finish(keys);
+    list.finish();
     EXPECT_EQ(namesOf(list), (QStringList{"/a/1.jpg", "/a/3.jpg"}));
 }
 
 TEST(List, DirectoryKeysAreNumberedFromTheLastEntry) {
-    MatrixList list;
-    addAll(list, {"/a/1.jpg", "/b/1.jpg", "/a/2.jpg", "/A/1.jpg"});
     DirectoryKeys keys;
-    list.finish(keys);
+    MatrixList list(keys);
+    addAll(list, {"/a/1.jpg", "/b/1.jpg", "/a/2.jpg", "/A/1.jpg"});
+    list.finish();
     std::map<QString, std::uint32_t> keyOf;
     for (std::size_t index = 0; index < list.count(); ++index) {
         keyOf[list.entry(index).path()] = list.entry(index).dirKey;
@@ -254,7 +255,8 @@ TEST(List, DirectoryKeysAreNumberedFromTheLastEntry) {
 }
 
 TEST(List, AddKeepsEveryFieldOfAValidEntry) {
-    MatrixList list;
+    ZeroKeys keys;
+    MatrixList list(keys);
     auto entry = entryOf("/pics/ünï 1.jpg");
     entry->cacheId = 42;
     entry->size = 1234567;
@@ -281,7 +283,8 @@ TEST(List, AddKeepsEveryFieldOfAValidEntry) {
 }
 
 TEST(List, AddIgnoresANullEntryAndDropsInvalidOnes) {
-    MatrixList list;
+    ZeroKeys keys;
+    MatrixList list(keys);
     list.add(nullptr);
     list.add(entryOf("/a/broken.jpg", false));
     EXPECT_EQ(list.count(), 0u);
@@ -292,7 +295,8 @@ TEST(List, AddIgnoresANullEntryAndDropsInvalidOnes) {
 TEST(List, AddFromSeveralThreadsAtOnceLosesNothing) {
     constexpr int threads = 4;
     constexpr int perThread = 2000;
-    MatrixList list;
+    ZeroKeys keys;
+    MatrixList list(keys);
     list.reserve(16); // too small on purpose: the array grows while threads add
     std::vector<std::thread> workers;
     for (int thread = 0; thread < threads; ++thread) {
@@ -318,45 +322,44 @@ TEST(List, AddFromSeveralThreadsAtOnceLosesNothing) {
     EXPECT_EQ(list.count(), expected * threads);
     EXPECT_EQ(names.size(), expected * threads);
 
-    ZeroKeys keys;
-    list.finish(keys);
+    list.finish();
     EXPECT_EQ(list.count(), expected * threads);
     EXPECT_EQ(list.entry(0).path(), QStringLiteral("/t0/1.jpg"));
     EXPECT_EQ(list.entry(list.count() - 1).path(), QStringLiteral("/t3/%1.jpg").arg(perThread - 1));
 }
 
 TEST(List, ClearEmptiesTheListForTheNextSearch) {
-    MatrixList list;
+    ZeroKeys keys;
+    MatrixList list(keys);
     list.reserve(100);
     addAll(list, {"/a/1.jpg", "/a/2.jpg"});
     list.clear();
     EXPECT_EQ(list.count(), 0u);
     list.clear();
     addAll(list, {"/b/1.jpg"});
-    ZeroKeys keys;
-    list.finish(keys);
+    list.finish();
     EXPECT_EQ(namesOf(list), QStringList{"/b/1.jpg"});
 }
 
 TEST(List, FinishShowsItsBusyText) {
     RecordingReceiver recorder;
     MessageChannel::Installation installed(recorder);
-    MatrixList list;
-    addAll(list, {"/a/1.jpg"});
     ZeroKeys keys;
-    list.finish(keys);
+    MatrixList list(keys);
+    addAll(list, {"/a/1.jpg"});
+    list.finish();
     const auto texts = recorder.recordsOf(msgStatusText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, QStringLiteral("Preparing analysis results"));
 }
 
 TEST(List, AFailingComparatorLeavesTheValidEntries) {
-    MatrixList list;
+    Throwing keys;
+    MatrixList list(keys);
     list.add(entryOf("/a/1.jpg"));
     list.add(entryOf("/a/2.jpg", false));
     list.add(entryOf("/a/0.jpg"));
-    Throwing keys;
-    EXPECT_THROW(list.finish(keys), std::runtime_error);
+    EXPECT_THROW(list.finish(), std::runtime_error);
     EXPECT_EQ(namesOf(list), (QStringList{"/a/1.jpg", "/a/0.jpg"}));
     list.clear();
     EXPECT_EQ(list.count(), 0u);
