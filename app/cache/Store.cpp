@@ -1,59 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cache/Store.h"
 
-#include "language/LanguageManager.h"
+#include "language/Text.h"
 #include "messages/Messages.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace Datastore {
 
-namespace {
-
-// The English texts, for a process without a language manager.
-const std::map<std::int32_t, const char*> englishTexts = {
-    {2, "Confirm..."},
-    {507, "Please wait for Cache update..."},
-    {508, "Cache update finished..."},
-    {600, "Would you like to delete the whole Cache?\nAll catched Data (incl. Not-A-Match "
-          "database) will be lost!"},
-    {601, "Cache deleted!"},
-    {700, "Purging Cache"},
-    {701, "Purge: Enumerating Cache..."},
-    {704, "Purge: Stopped after user input!"},
-    {706, "Purge: Deleted Volume %s"},
-    {707, "Purge: Volume %s moved to %s"},
-    {708, "Purge: Cleared %d items in total... Done!"},
-    {710, "Purge: Checking directories..."},
-    {711, "Purge: Checking files..."},
-};
-
-} // namespace
-
 QString cacheText(std::int32_t id) {
-    if (const TLanguageManager* manager = TLanguageManager::instance()) {
-        return manager->text(id);
-    }
-    const auto found = englishTexts.find(id);
-    return found == englishTexts.end() ? TLanguageManager::notFound
-                                       : QString::fromUtf8(found->second);
+    return languageText(id);
 }
 
 QString fillIn(QString text, const QStringList& values) {
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype s = text.indexOf(QStringLiteral("%s"), from);
-        const qsizetype d = text.indexOf(QStringLiteral("%d"), from);
-        qsizetype at = s < 0 ? d : (d < 0 ? s : std::min(s, d));
-        if (at < 0) {
-            break;
-        }
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
+    return ::fillIn(std::move(text), values);
 }
 
 // ---- Store ----

@@ -2,7 +2,7 @@
 #include "gfl/LoaderManager.h"
 
 #include "gfl/MediaLoader.h"
-#include "language/LanguageManager.h"
+#include "language/Text.h"
 #include "messages/Messages.h"
 
 #include <array>
@@ -13,8 +13,6 @@ namespace GFL {
 namespace {
 
 constexpr std::int32_t analyseFailedText = 401;
-// Text 401 for a process without a language manager (command line, tests).
-constexpr const char* analyseFailedEnglish = "Cache: Analyse of \"%s\" failed! (Code: [%s])";
 
 constexpr std::array<std::string_view, 16> videoExtensions = {
     "avi", "divx", "xvid", "mpg", "mpe", "mpeg", "m2v", "mp4",
@@ -22,10 +20,8 @@ constexpr std::array<std::string_view, 16> videoExtensions = {
 };
 
 QString analyseFailed(const QString& path, std::int16_t code) {
-    const TLanguageManager* manager = TLanguageManager::instance();
-    const QString text = manager != nullptr ? manager->text(analyseFailedText)
-                                            : QString::fromUtf8(analyseFailedEnglish);
-    return Datastore::fillIn(text, {path, QString::fromUtf8(gflGetErrorString(code))});
+    return fillIn(languageText(analyseFailedText),
+                  {path, QString::fromUtf8(gflGetErrorString(code))});
 }
 
 // Codes that say nothing about the file's content: it could not be opened,

@@ -2,7 +2,7 @@
 #include "search/MatrixList.h"
 
 #include "defines/NaturalCompare.h"
-#include "language/LanguageManager.h"
+#include "language/Text.h"
 #include "messages/Messages.h"
 #include "search/ThreadsFillers.h"
 
@@ -96,11 +96,7 @@ bool MatrixList::before(const TMatrix& a, const TMatrix& b) {
 }
 
 void MatrixList::announceFinish() {
-    // Without a language manager (the command line before it made one, the
-    // tests) the English text still shows.
-    const TLanguageManager* manager = TLanguageManager::instance();
-    sendStatusText(manager != nullptr ? manager->text(preparingText)
-                                      : QStringLiteral("Preparing analysis results"));
+    sendStatusText(languageText(preparingText));
 }
 
 void MatrixList::removeInvalid() {

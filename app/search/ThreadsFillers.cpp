@@ -4,7 +4,7 @@
 #include "Threads/Abort.h"
 #include "cache/Store.h"
 #include "defines/ThreadCount.h"
-#include "language/LanguageManager.h"
+#include "language/Text.h"
 #include "messages/Messages.h"
 #include "search/MatrixList.h"
 #include "search/TakeQueue.h"
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -69,19 +68,8 @@ constexpr std::int32_t warningCaption = 3;
 constexpr std::int32_t progressText = 102;
 constexpr std::int32_t watchdogText = 120;
 
-// The English texts, for a process without a language manager.
-const std::map<std::int32_t, const char*> englishTexts = {
-    {warningCaption, "Warning..."},
-    {progressText, "Processed File (%d of %d):\r\n%s"},
-    {watchdogText, "Threads (sub-programs) didn't circle for %d minutes!\nThis might indiciate "
-                   "that the program partly crashed.\n\nContinue processing anyway?"},
-};
-
 QString fillerText(std::int32_t id) {
-    if (const TLanguageManager* manager = TLanguageManager::instance()) {
-        return manager->text(id);
-    }
-    return QString::fromUtf8(englishTexts.at(id));
+    return languageText(id);
 }
 
 // Where a failure was raised, when it says so.
@@ -252,7 +240,7 @@ std::int32_t FillerThread::execute(void*) {
     std::uint32_t wakeUps = 0;
     while (stage->remaining.load() > 0) {
         if (timedOut && !sendQuestion(fillerText(warningCaption),
-                                      Datastore::fillIn(fillerText(watchdogText),
+                                      fillIn(fillerText(watchdogText),
                                                         {QString::number(watchdogMinutes)}))) {
             throw Threads::Exception(QStringLiteral("Thread (likely) crashed"), QString());
         }
@@ -262,7 +250,7 @@ std::int32_t FillerThread::execute(void*) {
         if (++wakeUps % busyEvery == 0) {
             const std::int32_t taken = std::clamp(total - stage->remaining.load(), 0, total);
             sendStatusText(
-                Datastore::fillIn(progress, {QString::number(taken), QString::number(total),
+                fillIn(progress, {QString::number(taken), QString::number(total),
                                              files_.at(std::min(taken, total - 1))}));
         }
         const auto waited = static_cast<std::uint32_t>(
