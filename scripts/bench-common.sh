@@ -99,3 +99,19 @@ timed_run() {
 # median and best of the numbers given.
 median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 best_of() { printf '%s\n' "$@" | sort -g | head -n 1; }
+
+# bench_varied_signatures COUNT: the signatures of COUNT varied pictures in
+# DATA/varied.sig, made again whenever the pictures or the library changed
+# (signatures depend on the loader). Sets `signatures` to the file.
+bench_varied_signatures() {
+  local count="$1" library
+  bench_pictures varied "$count" --seed 20240601
+  signatures="$data/varied.sig"
+  library="$(readlink -f "$build/core/libdorvanecore.so")"
+  if [ ! -f "$signatures" ] || [ "$library" -nt "$signatures" ] ||
+    [ "$data/varied/.made" -nt "$signatures" ]; then
+    ls "$data"/varied/pic-*.jpg >"$data/varied.list"
+    echo "bench: signatures of $count pictures" >&2
+    "$bin/dorvane-bench-load" --signatures "$signatures" --list "$data/varied.list" >/dev/null
+  fi
+}

@@ -9,17 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/bench-common.sh"
 
 count="${DORVANE_BENCH_SIGNATURES:-2000}"
-bench_pictures varied "$count" --seed 20240601
-
-# Signatures depend on the loader: made again whenever the library changed.
-signatures="$data/varied.sig"
-library="$(readlink -f "$build/core/libdorvanecore.so")"
-if [ ! -f "$signatures" ] || [ "$library" -nt "$signatures" ] ||
-  [ "$data/varied/.made" -nt "$signatures" ]; then
-  ls "$data"/varied/pic-*.jpg >"$data/varied.list"
-  echo "bench: signatures of $count pictures" >&2
-  "$bin/dorvane-bench-load" --signatures "$signatures" --list "$data/varied.list" >/dev/null
-fi
+bench_varied_signatures "$count"
 
 echo "== coreMatrixCompare: all pairs, threshold 35, one thread"
 compare=("$bin/dorvane-bench-compare" --benchmark_repetitions=3

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tests run on the thread of a QCoreApplication, which the message channel
-// needs; entries live on the core library's heap, so the library is started.
+// The main of the engine test programs that need nothing more: the tests run
+// on the thread of a QCoreApplication, which the message channel needs;
+// entries live on the core library's heap, so the library is started.
 #include <dorvane/core.h>
 
 #include <QCoreApplication>

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/SearchDriver.h"
+
+#include "Threads/Abort.h"
+#include "cache/Store.h"
+#include "language/Text.h"
+#include "messages/Messages.h"
+#include "search/CompCube.h"
+#include "search/DirComparator.h"
+#include "search/FillSetup.h"
+#include "search/MatrixList.h"
+#include "search/ResultPresentation.h"
+
+#include <dorvane/core.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Language texts of the search's log and status.
+enum Text : std::int32_t {
+    ProcessingFiles = 100,
+    FilesAnalysed = 103,
+    SearchTypeLabel = 104,
+    PairsShown = 106,
+    ComparisonFinished = 107,
+    Aborted = 108,
+    NoProcessableFiles = 110,
+    FileCounters = 113,
+    ReadingDirectory = 116,
+    SkippedByNotAMatch = 117,
+    WaitForCacheUpdate = 507,
+};
+
+QString text(Text id, const QStringList& values = {}) {
+    return fillIn(languageText(id), values);
+}
+
+QString number(std::int64_t value) {
+    return QString::number(value);
+}
+
+std::unique_ptr<DirComparator::Base> makeComparator(const SearchSettings& settings) {
+    switch (settings.searchType) {
+    case 1:
+    case 2:
+        return std::make_unique<DirComparator::InEx>();
+    case 3:
+    case 4: {
+        auto list = std::make_unique<DirComparator::List>();
+        for (const QString& folder : settings.folders) {
+            list->addFolder(folder);
+        }
+        return list;
+    }
+    default:
+        return std::make_unique<DirComparator::Normal>();
+    }
+}
+
+// Restarts the core library between searches, which gives back what its
+// threads kept. Skipped while a decoder that was given up on may still run
+// in it: that thread would lose its working memory under its feet.
+void reinitializeCore(const Datastore::ImageLoader& loader) {
+    if (loader.mayStillRun()) {
+        return;
+    }
+    coreUninit();
+    coreInit();
+}
+
+// The running flag of the driver, also when a stage raises.
+class RunningScope {
+public:
+    explicit RunningScope(bool& running) : running_(running) { running_ = true; }
+    ~RunningScope() { running_ = false; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    bool& running_;
+};
+
+} // namespace
+
+SearchDriver::SearchDriver(SearchHost& host, Datastore::Store& store,
+                           std::shared_ptr<Datastore::Shared> shared,
+                           Datastore::ImageLoader& loader, ReviewSession& review)
+    : host_(host), store_(store), shared_(std::move(shared)), loader_(loader), review_(review) {
+    dropper_.OnDropInit = [this](TFileDropHandler&, const QStringList&, bool&) { dropInit(); };
+    dropper_.OnRecurseDirectory = [this](TFileDropHandler&, const QString& directory,
+                                         bool& abortAction) {
+        recurseDirectory(directory, abortAction);
+    };
+    dropper_.OnDropFiles = [this](TFileDropHandler&, const QStringList& files, const QStringList&,
+                                  const QStringList& directories) {
+        dropFiles(files, directories);
+    };
+    dropper_.OnDropFinish = [this](TFileDropHandler&) { dropFinish(); };
+}
+
+SearchDriver::~SearchDriver() = default;
+
+void SearchDriver::perform() {
+    settings_ = host_.searchSettings();
+    if (settings_.folders.isEmpty()) {
+        return;
+    }
+    start(settings_.folders);
+}
+
+void SearchDriver::drop(const QStringList& items) {
+    settings_ = host_.searchSettings();
+    start(items);
+}
+
+void SearchDriver::abort() {
+    abortRequested = true;
+}
+
+void SearchDriver::start(const QStringList& items) {
+    if (running_ || items.isEmpty()) {
+        return;
+    }
+    const RunningScope running(running_);
+    dropper_.AcceptFilter = settings_.acceptFilter;
+    dropper_.RecurseDirectories = true;
+    dropper_.RecurseMax = settings_.recurse ? 0 : 1;
+    try {
+        dropper_.ManuallyProcess(items);
+    } catch (...) {
+        // A collector failure ends the run before drop finish could clear the
+        // request; the next search must not start aborted.
+        abortRequested = false;
+        sendStatusText(QString());
+        throw;
+    }
+}
+
+void SearchDriver::dropInit() {
+    pendingError_.reset();
+    statistics_ = SearchStatistics{};
+    host_.searchStarted();
+    review_.fastStep().clear();
+    // The filling stage already reads and writes the cache, so the choice
+    // must be in place before it, not only before the comparison.
+    store_.setUseDatasetCache(settings_.useDatasetCache);
+    store_.setUseNotAMatch(settings_.useNotAMatch);
+}
+
+void SearchDriver::recurseDirectory(const QString& directory, bool& abortAction) {
+    sendStatusText(text(ReadingDirectory, {directory}));
+    abortAction = abortRequested;
+}
+
+void SearchDriver::dropFiles(const QStringList& files, const QStringList& directories) {
+    statistics_.filesFound = static_cast<std::int32_t>(files.size());
+    if (files.isEmpty()) {
+        postLogLine(text(NoProcessableFiles));
+        host_.setStatusPanel(0, text(NoProcessableFiles));
+        return;
+    }
+    std::unique_ptr<DirComparator::Base> comparator = makeComparator(settings_);
+    MatrixList list(*comparator);
+    list.reserve(static_cast<std::size_t>(files.size()));
+
+    const std::int64_t maximum = files.size();
+    sendProgressReset(maximum);
+    postLogLine(text(ProcessingFiles, {number(files.size())}));
+
+    if (!abortRequested) {
+        try {
+            FillSetup setup{shared_, loader_, settings_.threadCount};
+            list.fill(files, setup);
+        } catch (const std::exception& failure) {
+            keepError(failure);
+        }
+    }
+    postLogLine(text(FilesAnalysed));
+    statistics_.filesAnalysed = static_cast<std::int32_t>(list.count());
+
+    review_.resetCounters();
+    if (!abortRequested) {
+        if (list.count() == 0) {
+            postLogLine(text(NoProcessableFiles));
+            host_.setStatusPanel(0, text(NoProcessableFiles));
+        } else {
+            try {
+                TThreadPrefetcher prefetcher(list, settings_.searchType,
+                                             static_cast<std::uint32_t>(settings_.threshold),
+                                             settings_.newOnlyDate, settings_.threadCount);
+                postLogLine(languageText(SearchTypeLabel) + QLatin1Char(' ') +
+                            number(settings_.searchType));
+                reinitializeCore(loader_);
+                store_.setUseDatasetCache(settings_.useDatasetCache);
+                store_.setUseNotAMatch(settings_.useNotAMatch);
+                prefetcher.run();
+                statistics_.groupsFound = static_cast<std::int32_t>(prefetcher.groupCount());
+                sendStatusText(QString());
+            } catch (const std::exception& failure) {
+                keepError(failure);
+                sendStatusText(QString());
+            }
+        }
+    }
+
+    postProgressStep(maximum, false);
+    host_.setStatusPanel(1, number(maximum > 0 ? maximum * 100 / maximum : 0) + QLatin1Char('%'));
+
+    const SearchCounters& counters = review_.counters();
+    statistics_.pairsShown = counters.pairsShown;
+    statistics_.filesDeleted = counters.filesDeleted;
+    statistics_.filesAutoDeleted = counters.filesAutoDeleted;
+    statistics_.filesSwapped = counters.filesSwapped;
+    statistics_.skippedByNotAMatch = counters.skippedByNotAMatch;
+    postLogLine(text(PairsShown, {number(counters.pairsShown)}));
+    postLogLine(
+        text(FileCounters, {number(counters.filesDeleted), number(counters.filesAutoDeleted),
+                            number(counters.filesSwapped)}));
+    postLogLine(text(SkippedByNotAMatch, {number(counters.skippedByNotAMatch)}));
+
+    if (!abortRequested) {
+        updateCache(directories);
+    }
+    list.clear();
+}
+
+void SearchDriver::updateCache(const QStringList& directories) {
+    sendStatusText(text(WaitForCacheUpdate));
+    try {
+        auto updator = Threads::Owned<Datastore::CacheUpdator>::make(shared_, directories);
+        updator->run();
+    } catch (const std::exception& failure) {
+        // The signatures are written already; only the folder stamps are
+        // missing, so the search's results stand, and the failure is shown.
+        keepError(failure);
+    }
+}
+
+void SearchDriver::dropFinish() {
+    QCoreApplication::processEvents();
+    sendStatusText(QString());
+    const QString finished = text(ComparisonFinished);
+    host_.setStatusPanel(0, finished);
+    statistics_.aborted = abortRequested;
+    if (abortRequested) {
+        postLogLine(text(Aborted));
+    }
+    host_.searchFinished(statistics_.aborted, finished);
+    abortRequested = false;
+    reinitializeCore(loader_);
+    if (pendingError_) {
+        throw Threads::Exception(pendingError_->message(), pendingError_->innerMessage(),
+                                 SourcePosition{"Form_Main", 1340});
+    }
+}
+
+void SearchDriver::keepError(const std::exception& failure) {
+    if (const auto* known = dynamic_cast<const Threads::Exception*>(&failure)) {
+        pendingError_ = known->clone();
+    } else {
+        pendingError_ = std::make_unique<Threads::Exception>(QString::fromUtf8(failure.what()),
+                                                             QString(), SourcePosition::here());
+    }
+    abortRequested = true;
+}

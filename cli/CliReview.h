@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line's side of a search: the console receiver that hands each
+// group to the result presentation, and a review that records the groups in
+// the order they are shown instead of asking a person.
+#pragma once
+
+#include "GroupOutput.h"
+
+#include "messages/ConsoleReceiver.h"
+#include "search/ResultPresentation.h"
+
+namespace Cli {
+
+// Collects each group as it would be shown; never deletes, never records a
+// decision (closing a review records no not-a-match pair).
+class CollectingReview : public Review {
+public:
+    bool autoDelete(TMatrix&, TMResList&) override { return true; }
+    ReviewResult show(TMatrix& entry, TMResList& matches, bool backward) override;
+    ReviewCounts finish() override { return {}; }
+
+    QList<FoundGroup> takeGroups() { return std::exchange(groups_, {}); }
+
+private:
+    QList<FoundGroup> groups_;
+};
+
+class CliReceiver : public ConsoleReceiver {
+public:
+    // Log lines and busy texts reach stderr with verbose; the progress bar
+    // whenever stderr is a terminal.
+    CliReceiver(ReviewSession& session, bool verbose);
+
+    void logLine(const QString& line) override;
+    void statusText(const QString& text) override;
+    std::int32_t showGroup(std::shared_ptr<TPerformInfo> group) override;
+
+private:
+    ReviewSession& session_;
+    const bool verbose_;
+    const bool terminal_;
+};
+
+} // namespace Cli

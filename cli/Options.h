@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line's words: which command, its options and its operands.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace Cli {
+
+// A command line that cannot be understood; exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A command that cannot do its work (no such folder, a locked database, a
+// failed stage); exit code 1.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class OutputFormat { Text, Json, Csv };
+
+struct SearchOptions {
+    QStringList folders; // absolute, clean
+    std::int32_t threshold = 35;
+    std::int32_t searchType = 0;
+    std::int32_t threads = 0; // 0: the machine's default
+    bool recurse = true;
+    QString types; // comma text of format names; empty: the default types
+    std::int64_t newOnlyDate = 0;
+    bool useCache = true;
+    bool useNotAMatch = true;
+    OutputFormat format = OutputFormat::Text;
+    QString dataDir;
+    bool verbose = false;
+};
+
+struct CompareOptions {
+    QString first;
+    QString second;
+    std::int32_t threshold = 100;
+};
+
+// Parsers of the words after the command's name. Raise UsageError.
+SearchOptions parseSearch(const QStringList& words);
+QStringList parseFiles(const QStringList& words); // the signature command
+CompareOptions parseCompare(const QStringList& words);
+
+// The mode's number from its name ("normal", "inclusive", "exclusive",
+// "list-inclusive", "list-exclusive").
+std::optional<std::int32_t> searchTypeOf(const QString& name);
+
+// Local midnight of a YYYY-MM-DD date as a file time (100 ns since 1601 UTC).
+std::optional<std::int64_t> fileTimeOfDate(const QString& date);
+
+QString usage();
+
+} // namespace Cli

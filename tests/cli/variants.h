@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+enum class Variant { Smaller, Recompressed, Framed };
+
+bool startVariants(const char* program);
+// Writes a variant of the picture `source` to `target` (its extension picks
+// the format).
+bool writeVariant(const std::string& source, const std::string& target, Variant variant);
