@@ -9,7 +9,6 @@
 #include "cache/DatastoreDB.h"
 #include "cache/Drives.h"
 #include "cache/Store.h"
-#include "gfl/GFLGlue.h"
 #include "gfl/LoaderManager.h"
 #include "language/LanguageManager.h"
 #include "messages/MessageChannel.h"
@@ -149,7 +148,6 @@ void openCache() {
 
 int searchCommand(const SearchOptions& options, std::FILE* out) {
     checkFolders(options.folders);
-    GFL::GFLGlue core;
     const QString acceptFilter = acceptFilterOf(options);
     try {
         DataDirectory::selectDataDirectory(DataDirectory::Environment::system(options.dataDir));

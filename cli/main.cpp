@@ -5,6 +5,8 @@
 #include "Options.h"
 #include "SearchCommand.h"
 
+#include "gfl/GFLGlue.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ int run(const QStringList& arguments) {
         std::fputs(qUtf8Printable(Cli::usage()), asked ? stdout : stderr);
         return asked ? 0 : 2;
     }
+    // The core library runs for the whole command.
+    const GFL::GFLGlue core;
     const QString command = arguments[0];
     const QStringList words = arguments.mid(1);
     if (command == QLatin1String("search")) {
