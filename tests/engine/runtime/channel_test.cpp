@@ -56,23 +56,24 @@ TEST_F(Channel, SentMessagesAreServedWhileTheMainThreadIsInsideRun) {
         sendStatusText("Collecting files");
         const std::int32_t priority = sendQueryPriority();
         sendBrokenFile("/pics/broken.jpg");
+        const bool yes = sendQuestion("Warning...", "Continue?");
         postLogLine("worker done");
-        return sendQuestion("Warning...", "Continue?") ? -1 : priority;
+        return yes ? -1 : priority;
     });
     EXPECT_EQ(worker.run(), Threads::IdlePriority) << "the question was answered No";
     QCoreApplication::processEvents(); // posted messages may still be queued
 
     const auto records = recorder.records();
     ASSERT_EQ(records.size(), 5u);
-    EXPECT_EQ(records[4].message, msgQuestion);
-    EXPECT_EQ(records[4].text, "Warning...\nContinue?");
     EXPECT_EQ(records[0].message, msgStatusText);
     EXPECT_EQ(records[0].text, "Collecting files");
     EXPECT_EQ(records[1].message, msgQueryPriority);
     EXPECT_EQ(records[2].message, msgBrokenFile);
     EXPECT_EQ(records[2].text, "/pics/broken.jpg");
-    EXPECT_EQ(records[3].message, msgLogLine);
-    EXPECT_EQ(unstamped(records[3].text), "worker done");
+    EXPECT_EQ(records[3].message, msgQuestion);
+    EXPECT_EQ(records[3].text, "Warning...\nContinue?");
+    EXPECT_EQ(records[4].message, msgLogLine);
+    EXPECT_EQ(unstamped(records[4].text), "worker done");
 }
 
 TEST_F(Channel, PostedMessagesArriveInOrder) {
