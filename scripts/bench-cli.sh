@@ -12,6 +12,7 @@ count="${DORVANE_BENCH_CLI:-1200}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDORVANE_BUILD_TESTS=OFF \
   -DDORVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target dorvane-cli framefetch dorvane-bench-pictures >/dev/null
+bin="$build/bin"
 bench_pictures cli "$count" --seed 9000 --size 1600x1200
 folder="$data/cli"
 cat "$folder"/* >/dev/null # from the page cache, not from the disk
