@@ -15,8 +15,11 @@
 #include "search/AcceptFilter.h"
 #include "search/SearchDriver.h"
 
+#include <dorvane/core_sqlite.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -134,7 +137,31 @@ QString acceptFilterOf(const SearchOptions& options) {
     return AcceptFilter::build(options.types);
 }
 
+// The program waits minutes for a busy cache, which suits a window that
+// shows it is busy; a command should say at once that another program holds
+// the cache. Briefly asks for the write lock, and lets it go again.
+void checkNotLocked() {
+    const QByteArray path = QFile::encodeName(Datastore::CacheFileName);
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(connection); // a missing file is made by initializeCache
+        return;
+    }
+    sqlite3_busy_timeout(connection, 3000);
+    const int begun = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_OK) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(connection);
+    if (begun == SQLITE_BUSY) {
+        fail(QStringLiteral("the cache %1 is locked by another program (database is locked)")
+                 .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath()));
+    }
+}
+
 void openCache() {
+    checkNotLocked();
     try {
         Datastore::initializeCache();
     } catch (const std::exception& failure) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -192,6 +194,20 @@ TEST_F(CliSearch, ErrorsAreOneLineOnStandardErrorWithTheirExitCode) {
             << c.arguments.join(' ').toStdString() << ": " << outcome.err.constData();
         EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.constData();
     }
+}
+
+TEST_F(CliSearch, ACacheLockedByAnotherProgramIsReportedAtOnce) {
+    ASSERT_EQ(search({}).exitCode, 0); // makes the cache
+    sqlite3* other = nullptr;
+    const QByteArray cache = QFile::encodeName(dataDir + QStringLiteral("/Cache.db"));
+    ASSERT_EQ(sqlite3_open(cache.constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome outcome = search({});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains("is locked")) << outcome.err.constData();
+    EXPECT_EQ(search({}).exitCode, 0) << "the cache is usable once it is free";
 }
 
 TEST_F(CliSearch, SignatureAndCompareLookAtSingleFiles) {
