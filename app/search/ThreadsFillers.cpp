@@ -239,9 +239,9 @@ std::int32_t FillerThread::execute(void*) {
     bool timedOut = false;
     std::uint32_t wakeUps = 0;
     while (stage->remaining.load() > 0) {
-        if (timedOut && !sendQuestion(fillerText(warningCaption),
-                                      fillIn(fillerText(watchdogText),
-                                                        {QString::number(watchdogMinutes)}))) {
+        if (timedOut &&
+            !sendQuestion(fillerText(warningCaption),
+                          fillIn(fillerText(watchdogText), {QString::number(watchdogMinutes)}))) {
             throw Threads::Exception(QStringLiteral("Thread (likely) crashed"), QString());
         }
         if (abortRequested.load(std::memory_order_relaxed) || stage->working.load() == 0) {
@@ -249,8 +249,7 @@ std::int32_t FillerThread::execute(void*) {
         }
         if (++wakeUps % busyEvery == 0) {
             const std::int32_t taken = std::clamp(total - stage->remaining.load(), 0, total);
-            sendStatusText(
-                fillIn(progress, {QString::number(taken), QString::number(total),
+            sendStatusText(fillIn(progress, {QString::number(taken), QString::number(total),
                                              files_.at(std::min(taken, total - 1))}));
         }
         const auto waited = static_cast<std::uint32_t>(
