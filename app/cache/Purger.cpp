@@ -3,6 +3,7 @@
 
 #include "Files/FileOps.h"
 #include "Threads/Abort.h"
+#include "language/Text.h"
 #include "messages/Messages.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ PurgerThread::PurgerThread(std::shared_ptr<Datastore::Shared> shared, QString id
 std::int32_t PurgerThread::execute(void*) {
     Drives& drives = state_->drives;
     const std::string ids = idList_.toStdString();
-    postLogLine(cacheText(710));
+    postLogLine(languageText(710));
     const std::int32_t total =
         countOf(*this,
                 "SELECT COUNT(*) FROM f JOIN d ON d.id = f.did WHERE f.did IN(" + ids + ")") +
@@ -120,11 +121,11 @@ std::int32_t PurgerThread::execute(void*) {
     dropFolder.executeAll(staleFolders);
     if (aborted()) {
         progress.flush();
-        postLogLine(cacheText(704));
+        postLogLine(languageText(704));
         return 0;
     }
 
-    postLogLine(cacheText(711));
+    postLogLine(languageText(711));
     IDProvider staleFiles(1);
     {
         SQLite::Stmt files(*this, "SELECT d.drive, f.folder, m.file, m.id, m.size, m.time FROM m "
@@ -163,16 +164,16 @@ std::int32_t PurgerThread::execute(void*) {
     SQLite::Stmt dropFile(*this, "DELETE FROM m WHERE id = ?");
     dropFile.executeAll(staleFiles);
     progress.flush();
-    postLogLine(fillIn(cacheText(708), {QString::number(purged_)}));
+    postLogLine(fillIn(languageText(708), {QString::number(purged_)}));
     if (aborted()) {
-        postLogLine(cacheText(704));
+        postLogLine(languageText(704));
     }
     return 1;
 }
 
 PurgeResult purge(Store& store, CacheHost& host) {
     PurgeResult result;
-    postLogLine(cacheText(701));
+    postLogLine(languageText(701));
     const QString idList = volumeIdList(store);
     const QByteArray ids = idList.toUtf8();
     store.exec("DELETE FROM d WHERE id NOT IN (%s) AND id NOT IN(SELECT DISTINCT did FROM f)",
@@ -198,14 +199,14 @@ PurgeResult purge(Store& store, CacheHost& host) {
                 chosen.id = store.volumeId(chosen);
             }
             moveVolume(store, id, chosen.id);
-            postLogLine(fillIn(cacheText(707), {key, chosen.key}));
+            postLogLine(fillIn(languageText(707), {key, chosen.key}));
             break;
         case VolumeAnswer::Delete:
             store.exec("DELETE FROM d WHERE id = %lld", static_cast<long long>(id));
-            postLogLine(fillIn(cacheText(706), {key}));
+            postLogLine(fillIn(languageText(706), {key}));
             break;
         case VolumeAnswer::Cancel:
-            postLogLine(cacheText(704));
+            postLogLine(languageText(704));
             store.clearPathCache();
             result.cancelled = true;
             return result;
@@ -229,7 +230,7 @@ void removePermanently(const QString& path) {
 }
 
 bool deleteCache(std::unique_ptr<Store>& store, CacheHost& host, const RemoveFunction& remove) {
-    if (!host.confirmDeleteCache(cacheText(2), cacheText(600))) {
+    if (!host.confirmDeleteCache(languageText(2), languageText(600))) {
         return false;
     }
     const std::shared_ptr<Datastore::Shared> old = store->shared();
@@ -257,7 +258,7 @@ bool deleteCache(std::unique_ptr<Store>& store, CacheHost& host, const RemoveFun
     fresh->useDatasetCache = useDatasetCache;
     fresh->useNotAMatch = useNotAMatch;
     store = std::make_unique<Store>(fresh);
-    postLogLine(cacheText(601));
+    postLogLine(languageText(601));
     return true;
 }
 

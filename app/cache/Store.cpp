@@ -9,14 +9,6 @@
 
 namespace Datastore {
 
-QString cacheText(std::int32_t id) {
-    return languageText(id);
-}
-
-QString fillIn(QString text, const QStringList& values) {
-    return ::fillIn(std::move(text), values);
-}
-
 // ---- Store ----
 
 Store::Store(std::shared_ptr<Datastore::Shared> shared) : Base(std::move(shared)) {
@@ -224,10 +216,10 @@ CacheUpdator::CacheUpdator(std::shared_ptr<Datastore::Shared> shared, QStringLis
       directories_(std::move(directories)) {}
 
 std::int32_t CacheUpdator::execute(void*) {
-    postLogLine(cacheText(507));
+    postLogLine(languageText(507));
     Updator updator(state_);
     updator.stampFolders(directories_);
-    postLogLine(cacheText(508));
+    postLogLine(languageText(508));
     return 1;
 }
 

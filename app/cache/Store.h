@@ -139,11 +139,4 @@ private:
     const QStringList directories_;
 };
 
-// Text number id of the language document, or the English text when no
-// language manager is set (command line without one, tests).
-QString cacheText(std::int32_t id);
-// Fills the "%s" and "%d" of a message text in order, without interpreting
-// anything else in it.
-QString fillIn(QString text, const QStringList& values);
-
 } // namespace Datastore

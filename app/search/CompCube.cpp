@@ -122,10 +122,6 @@ constexpr std::int32_t kSearchingText = 118;
 constexpr std::int32_t kDisplayingText = 119;
 constexpr std::int32_t kNoCircleText = 120;
 
-QString engineText(std::int32_t id) {
-    return languageText(id);
-}
-
 // Replaces the first "%d" only: a '%' elsewhere in a translation stays.
 QString withNumber(QString text, long long number) {
     const qsizetype at = text.indexOf(QStringLiteral("%d"));
@@ -247,7 +243,7 @@ std::int32_t TThreadPrefetcher::execute(void*) {
     const std::size_t count = state.list.count();
 
     sendProgressReset(progressMaximum(count));
-    sendStatusText(engineText(kSearchingText));
+    sendStatusText(languageText(kSearchingText));
     if (!abortRequested.load(std::memory_order_relaxed)) {
         state.finder = std::make_unique<MatchFinder>(state.list, state.searchType, state.threshold,
                                                      state.newOnlyDate, state.prune);
@@ -281,8 +277,8 @@ std::int32_t TThreadPrefetcher::execute(void*) {
             }
         }
         if (status == Wake::TimeOut) {
-            const QString question = withNumber(engineText(kNoCircleText), 2);
-            if (!sendQuestion(engineText(kWarningCaption), question)) {
+            const QString question = withNumber(languageText(kNoCircleText), 2);
+            if (!sendQuestion(languageText(kWarningCaption), question)) {
                 raise("Threads did not circle for 2 minutes!");
             }
         }
@@ -327,9 +323,9 @@ std::int32_t TThreadPrefetcher::execute(void*) {
 
     sortGroups(groups);
     groupCount_ = groups.size();
-    postLogLine(withNumber(engineText(kFoundText), static_cast<long long>(groups.size())));
+    postLogLine(withNumber(languageText(kFoundText), static_cast<long long>(groups.size())));
     sendProgressReset(static_cast<std::int64_t>(groups.size()));
-    sendStatusText(engineText(kDisplayingText));
+    sendStatusText(languageText(kDisplayingText));
     display(groups);
     return 1;
 }

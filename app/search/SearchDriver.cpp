@@ -195,8 +195,6 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
                 postLogLine(languageText(SearchTypeLabel) + QLatin1Char(' ') +
                             number(settings_.searchType));
                 reinitializeCore(loader_);
-                store_.setUseDatasetCache(settings_.useDatasetCache);
-                store_.setUseNotAMatch(settings_.useNotAMatch);
                 prefetcher.run();
                 statistics_.groupsFound = static_cast<std::int32_t>(prefetcher.groupCount());
                 sendStatusText(QString());

@@ -68,10 +68,6 @@ constexpr std::int32_t warningCaption = 3;
 constexpr std::int32_t progressText = 102;
 constexpr std::int32_t watchdogText = 120;
 
-QString fillerText(std::int32_t id) {
-    return languageText(id);
-}
-
 // Where a failure was raised, when it says so.
 SourcePosition positionOf(const std::exception_ptr& failure) {
     try {
@@ -215,7 +211,7 @@ std::int32_t FillerThread::execute(void*) {
     }
     const std::int32_t total = static_cast<std::int32_t>(files_.size());
     const std::int32_t threads = setup_.threadCount > 0 ? setup_.threadCount : defaultThreadCount();
-    const QString progress = fillerText(progressText);
+    const QString progress = languageText(progressText);
 
     const auto stage = std::make_shared<FillStage>(files_, setup_.store, setup_.loader);
     Crew crew(*stage, setup_.loader);
@@ -240,8 +236,8 @@ std::int32_t FillerThread::execute(void*) {
     std::uint32_t wakeUps = 0;
     while (stage->remaining.load() > 0) {
         if (timedOut &&
-            !sendQuestion(fillerText(warningCaption),
-                          fillIn(fillerText(watchdogText), {QString::number(watchdogMinutes)}))) {
+            !sendQuestion(languageText(warningCaption),
+                          fillIn(languageText(watchdogText), {QString::number(watchdogMinutes)}))) {
             throw Threads::Exception(QStringLiteral("Thread (likely) crashed"), QString());
         }
         if (abortRequested.load(std::memory_order_relaxed) || stage->working.load() == 0) {

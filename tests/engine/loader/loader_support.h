@@ -8,6 +8,7 @@
 #include "gfl/LoaderManager.h"
 #include "messages/MessageChannel.h"
 #include "messages/RecordingReceiver.h"
+#include "runtime/test_support.h"
 
 #include <dorvane/core.h>
 
@@ -26,44 +27,16 @@
 #include <ostream>
 #include <thread>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
-// Runs a function as a thread body.
-class Worker : public Threads::Thread {
-public:
-    explicit Worker(std::function<void()> body)
-        : Threads::Thread(QStringLiteral("LoaderTest"), 0), body_(std::move(body)) {}
-
-protected:
-    std::int32_t execute(void*) override {
-        body_();
-        return 0;
-    }
-
-private:
-    std::function<void()> body_;
-};
-
 // Runs body on a worker while this thread dispatches events, as the program's
 // main thread does during a search.
 inline void onWorker(std::function<void()> body) {
-    std::make_shared<Worker>(std::move(body))->run();
-}
-
-// Waits (without dispatching events) until done() holds; false after a
-// generous limit that only keeps a broken test from hanging.
-template <class Done>
-bool eventually(Done done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    std::make_shared<FunctionThread>(
+        [&body](void*) {
+            body();
+            return 0;
+        },
+        QStringLiteral("LoaderTest"))
+        ->run();
 }
 
 // A picture of its own for every seed (64 x 48), written in the named format

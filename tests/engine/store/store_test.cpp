@@ -4,6 +4,7 @@
 #include "store_support.h"
 
 #include "Threads/Exceptions.h"
+#include "language/Text.h"
 
 #include <cstring>
 
@@ -271,10 +272,10 @@ TEST_F(StoreTest, FolderStampsThroughTheUpdaterThread) {
 }
 
 TEST(FillIn, ReplacesPlaceholdersInOrderOnly) {
-    EXPECT_EQ(Datastore::fillIn("Purge: Volume %s moved to %s", {"a|x", "b|%d"}),
+    EXPECT_EQ(fillIn("Purge: Volume %s moved to %s", {"a|x", "b|%d"}),
               "Purge: Volume a|x moved to b|%d");
-    EXPECT_EQ(Datastore::fillIn("Cleared %d items", {"708"}), "Cleared 708 items");
-    EXPECT_EQ(Datastore::fillIn("none", {"x"}), "none");
+    EXPECT_EQ(fillIn("Cleared %d items", {"708"}), "Cleared 708 items");
+    EXPECT_EQ(fillIn("none", {"x"}), "none");
 }
 
 } // namespace
