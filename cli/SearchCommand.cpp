@@ -210,6 +210,11 @@ int searchCommand(const SearchOptions& options, std::FILE* out) {
         fail(reason.simplified());
     }
     QCoreApplication::processEvents(); // the last log lines
+    // Files that could not be analysed are left out of the groups; a person
+    // should know which, also without the log.
+    for (const QString& broken : receiver.brokenFiles()) {
+        std::fprintf(stderr, "dorvane-cli: cannot analyse %s\n", qUtf8Printable(broken));
+    }
 
     Report report;
     report.groups = review.takeGroups();

@@ -196,6 +196,22 @@ TEST_F(CliSearch, ErrorsAreOneLineOnStandardErrorWithTheirExitCode) {
     }
 }
 
+TEST_F(CliSearch, ABrokenPictureIsNamedAndTheSearchGoesOn) {
+    QFile broken(photos + QStringLiteral("/broken.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, '\x5a'));
+    broken.close();
+    const Outcome outcome = search({QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.contains("cannot analyse " + QFile::encodeName(broken.fileName())))
+        << outcome.err.constData();
+    const QJsonObject report = parsed(outcome);
+    EXPECT_EQ(report[QStringLiteral("groups")].toArray().size(), 3);
+    EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("files")].toInt(), 8);
+    EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("analysed")].toInt(), 7);
+    EXPECT_TRUE(broken.exists()) << "a broken file is reported, never removed";
+}
+
 TEST_F(CliSearch, ACacheLockedByAnotherProgramIsReportedAtOnce) {
     ASSERT_EQ(search({}).exitCode, 0); // makes the cache
     sqlite3* other = nullptr;
