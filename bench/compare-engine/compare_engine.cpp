@@ -20,7 +20,7 @@
 #include "search/CompCube.h"
 #include "search/DirComparator.h"
 #include "search/MatrixList.h"
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <dorvane/core.h>
 

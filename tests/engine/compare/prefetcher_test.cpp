@@ -8,7 +8,7 @@
 #include "messages/MessageChannel.h"
 #include "messages/RecordingReceiver.h"
 #include "search/CompCube.h"
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <gtest/gtest.h>
 

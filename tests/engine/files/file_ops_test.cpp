@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Files/FileOps.h"
-#include "Files/Uninstall.h"
+#include "cache/Uninstall.h"
 
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window sections put onto small widget trees.
-#include "forms/LanguageMenu.h"
-#include "forms/LanguageWidgets.h"
+#include "LanguageMenu.h"
+#include "LanguageWidgets.h"
 #include "language/LanguageManager.h"
 #include "test_objects.h"
 #include "test_support.h"

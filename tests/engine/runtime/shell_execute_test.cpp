@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "defines/ShellExecute.h"
+#include "Files/ShellExecute.h"
 
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/LanguageWidgets.h"
+#include "LanguageWidgets.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Files/Uninstall.h"
+#include "cache/Uninstall.h"
 
 #include "Files/FileOps.h"
 

@@ -6,7 +6,7 @@
 
 #include "search/MatchOrder.h"
 #include "search/MatrixList.h"
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // every pair, only pairs with equal keys, or only pairs with different keys.
 #pragma once
 
-#include "search/TMatrix.h"
+#include "model/TMatrix.h"
 
 #include <QString>
 

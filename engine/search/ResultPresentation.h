@@ -13,7 +13,7 @@
 #pragma once
 
 #include "search/FastStep.h"
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <cstdint>
 #include <memory>

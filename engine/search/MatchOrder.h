@@ -4,7 +4,7 @@
 // Pure; any thread.
 #pragma once
 
-#include "search/Results.h"
+#include "model/Results.h"
 
 // True when a comes before b: a match whose other entry is valid comes before
 // one whose other entry is not (or is missing); then the smaller difference;

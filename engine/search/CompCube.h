@@ -29,7 +29,7 @@
 
 #include "Threads/Threads.h"
 #include "search/MatrixList.h"
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <atomic>
 #include <chrono>

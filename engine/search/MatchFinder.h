@@ -10,7 +10,7 @@
 
 #include "search/CompareRoutines.h"
 #include "search/MatrixList.h"
-#include "search/Results.h"
+#include "model/Results.h"
 #include "search/SignatureTree.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // outlives every group.
 #pragma once
 
-#include "search/TMatrix.h"
+#include "model/TMatrix.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/LanguageMenu.h"
+#include "LanguageMenu.h"
 
 #include "language/LanguageManager.h"
 

@@ -8,7 +8,7 @@
 #include "defines/core_allocator.h"
 #include "search/DirComparator.h"
 #include "search/FillSetup.h"
-#include "search/TMatrix.h"
+#include "model/TMatrix.h"
 
 #include <QStringList>
 

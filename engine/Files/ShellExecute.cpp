@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine needs QtCore only, so the desktop's opener is started as the
 // program "xdg-open" rather than through QDesktopServices (QtGui).
-#include "defines/ShellExecute.h"
+#include "Files/ShellExecute.h"
 
 #include <QDir>
 #include <QProcess>

@@ -22,8 +22,8 @@
 #include "Threads/Threads.h"
 #include "cache/DatastoreBase.h"
 #include "cache/IdProvider.h"
-#include "search/Results.h"
-#include "search/TMatrix.h"
+#include "model/Results.h"
+#include "model/TMatrix.h"
 
 #include <QHash>
 #include <QStringList>

@@ -36,7 +36,7 @@
 #include "Threads/Threads.h"
 #include "defines/core_allocator.h"
 #include "search/FillSetup.h"
-#include "search/TMatrix.h"
+#include "model/TMatrix.h"
 
 #include <QString>
 #include <QStringList>

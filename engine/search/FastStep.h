@@ -8,7 +8,7 @@
 // Threads: main thread only (the result presentation and the search driver).
 #pragma once
 
-#include "search/Results.h"
+#include "model/Results.h"
 
 #include <QString>
 
