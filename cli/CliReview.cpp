@@ -15,9 +15,8 @@ ReviewResult CollectingReview::show(TMatrix& entry, TMResList& matches, bool) {
     return ReviewResult::Closed;
 }
 
-CliReceiver::CliReceiver(ReviewSession& session, bool verbose)
-    : ConsoleReceiver(stderr), session_(session), verbose_(verbose),
-      terminal_(isatty(STDERR_FILENO) != 0) {}
+CliReceiver::CliReceiver(bool verbose)
+    : ConsoleReceiver(stderr), verbose_(verbose), terminal_(isatty(STDERR_FILENO) != 0) {}
 
 void CliReceiver::logLine(const QString& line) {
     if (verbose_) {
@@ -29,10 +28,6 @@ void CliReceiver::statusText(const QString& text) {
     if (verbose_ || terminal_) {
         ConsoleReceiver::statusText(text);
     }
-}
-
-std::int32_t CliReceiver::showGroup(std::shared_ptr<TPerformInfo> group) {
-    return session_.showResultGroup(std::move(group));
 }
 
 } // namespace Cli

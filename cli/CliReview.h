@@ -29,14 +29,12 @@ class CliReceiver : public ConsoleReceiver {
 public:
     // Log lines and busy texts reach stderr with verbose; the progress bar
     // whenever stderr is a terminal.
-    CliReceiver(ReviewSession& session, bool verbose);
+    explicit CliReceiver(bool verbose);
 
     void logLine(const QString& line) override;
     void statusText(const QString& text) override;
-    std::int32_t showGroup(std::shared_ptr<TPerformInfo> group) override;
 
 private:
-    ReviewSession& session_;
     const bool verbose_;
     const bool terminal_;
 };

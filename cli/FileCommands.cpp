@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileCommands.h"
 
+#include "gfl/LoaderManager.h"
+
 #include <dorvane/codec.h>
 #include <dorvane/core.h>
 
@@ -18,9 +20,11 @@ struct Loaded {
     MatrixData matrix{};
 };
 
-Loaded load(const QString& file) {
+// The way a search computes a signature: pictures on a loader thread under
+// the time-out, videos through the media loader program.
+Loaded load(GFL::LoaderManager& loader, const QString& file) {
     Loaded loaded;
-    loaded.code = coreMatrixLoad(QFile::encodeName(file).constData(), &loaded.matrix);
+    loaded.code = loader.signatureOf(QFile::encodeName(file), loaded.matrix);
     return loaded;
 }
 
@@ -42,8 +46,9 @@ QJsonArray cells(const MatrixData& matrix) {
 
 int signatureCommand(const QStringList& files, std::FILE* out) {
     int status = 0;
+    GFL::LoaderManager loader;
     for (const QString& file : files) {
-        const Loaded loaded = load(file);
+        const Loaded loaded = load(loader, file);
         QJsonObject line{{QStringLiteral("file"), file},
                          {QStringLiteral("code"), loaded.code},
                          {QStringLiteral("text"), codeText(loaded.code)}};
@@ -62,12 +67,13 @@ int signatureCommand(const QStringList& files, std::FILE* out) {
 }
 
 int compareCommand(const CompareOptions& options, std::FILE* out) {
-    const Loaded first = load(options.first);
+    GFL::LoaderManager loader;
+    const Loaded first = load(loader, options.first);
     if (first.code != 0) {
         throw Failure(
             QStringLiteral("%1: %2").arg(options.first, codeText(first.code)).toStdString());
     }
-    const Loaded second = load(options.second);
+    const Loaded second = load(loader, options.second);
     if (second.code != 0) {
         throw Failure(
             QStringLiteral("%1: %2").arg(options.second, codeText(second.code)).toStdString());

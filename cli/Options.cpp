@@ -49,12 +49,12 @@ QString absolute(const QString& path) {
 
 } // namespace
 
-std::optional<std::int32_t> searchTypeOf(const QString& name) {
+std::optional<SearchMode> searchModeNamed(const QString& name) {
     static const std::array<const char*, 5> names = {"normal", "inclusive", "exclusive",
                                                      "list-inclusive", "list-exclusive"};
     for (std::size_t type = 0; type < names.size(); ++type) {
         if (name == QLatin1String(names[type])) {
-            return static_cast<std::int32_t>(type);
+            return searchModeOf(static_cast<std::int32_t>(type));
         }
     }
     return std::nullopt;
@@ -82,13 +82,13 @@ SearchOptions parseSearch(const QStringList& words) {
             options.threshold = integerOf(word, valueOf(words, i), 0, 100);
         } else if (word == QLatin1String("--mode")) {
             const QString name = valueOf(words, i);
-            const auto type = searchTypeOf(name);
-            if (!type) {
+            const auto mode = searchModeNamed(name);
+            if (!mode) {
                 usageError(QStringLiteral("unknown mode \"%1\" (normal, inclusive, exclusive, "
                                           "list-inclusive, list-exclusive)")
                                .arg(name));
             }
-            options.searchType = *type;
+            options.mode = *mode;
         } else if (word == QLatin1String("--threads")) {
             options.threads = integerOf(word, valueOf(words, i), 1, 256);
         } else if (word == QLatin1String("--no-recurse")) {

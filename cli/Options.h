@@ -2,6 +2,8 @@
 // The command line's words: which command, its options and its operands.
 #pragma once
 
+#include "model/SearchMode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ enum class OutputFormat { Text, Json, Csv };
 struct SearchOptions {
     QStringList folders; // absolute, clean
     std::int32_t threshold = 35;
-    std::int32_t searchType = 0;
+    SearchMode mode = SearchMode::Normal;
     std::int32_t threads = 0; // 0: the machine's default
     bool recurse = true;
     QString types; // comma text of format names; empty: the default types
@@ -52,9 +54,9 @@ SearchOptions parseSearch(const QStringList& words);
 QStringList parseFiles(const QStringList& words); // the signature command
 CompareOptions parseCompare(const QStringList& words);
 
-// The mode's number from its name ("normal", "inclusive", "exclusive",
-// "list-inclusive", "list-exclusive").
-std::optional<std::int32_t> searchTypeOf(const QString& name);
+// The mode of its name ("normal", "inclusive", "exclusive", "list-inclusive",
+// "list-exclusive").
+std::optional<SearchMode> searchModeNamed(const QString& name);
 
 // Local midnight of a YYYY-MM-DD date as a file time (100 ns since 1601 UTC).
 std::optional<std::int64_t> fileTimeOfDate(const QString& date);

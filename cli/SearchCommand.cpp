@@ -7,19 +7,13 @@
 #include "Threads/Abort.h"
 #include "cache/DataDirectory.h"
 #include "cache/DatastoreDB.h"
-#include "cache/Drives.h"
-#include "cache/Store.h"
-#include "gfl/LoaderManager.h"
+#include "cache/LockProbe.h"
 #include "language/LanguageManager.h"
-#include "messages/MessageChannel.h"
 #include "search/AcceptFilter.h"
-#include "search/SearchDriver.h"
-
-#include <dorvane/core_sqlite.h>
+#include "search/SearchService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -76,41 +70,19 @@ private:
     TLanguageManager manager_;
 };
 
-// Counts the signatures computed rather than read from the cache.
-class CountingLoader : public Datastore::ImageLoader {
-public:
-    explicit CountingLoader(Datastore::ImageLoader& inner) : inner_(inner) {}
-    bool load(TMatrix& entry) override {
-        ++count_;
-        return inner_.load(entry);
-    }
-    void releaseIdle() override { inner_.releaseIdle(); }
-    bool mayStillRun() const override { return inner_.mayStillRun(); }
-    std::int32_t count() const { return count_.load(); }
-
-private:
-    Datastore::ImageLoader& inner_;
-    std::atomic<std::int32_t> count_{0};
-};
-
-class Host : public SearchHost {
-public:
-    Host(const SearchOptions& options, QString acceptFilter) {
-        settings_.folders = options.folders;
-        settings_.threshold = options.threshold;
-        settings_.searchType = options.searchType;
-        settings_.useDatasetCache = options.useCache;
-        settings_.useNotAMatch = options.useNotAMatch;
-        settings_.recurse = options.recurse;
-        settings_.acceptFilter = std::move(acceptFilter);
-        settings_.newOnlyDate = options.newOnlyDate;
-        settings_.threadCount = options.threads;
-    }
-    SearchSettings searchSettings() override { return settings_; }
-
-private:
-    SearchSettings settings_;
-};
+SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
+    SearchSettings settings;
+    settings.folders = options.folders;
+    settings.threshold = options.threshold;
+    settings.mode = options.mode;
+    settings.useDatasetCache = options.useCache;
+    settings.useNotAMatch = options.useNotAMatch;
+    settings.recurse = options.recurse;
+    settings.acceptFilter = std::move(acceptFilter);
+    settings.newOnlyDate = options.newOnlyDate;
+    settings.threadCount = options.threads;
+    return settings;
+}
 
 void checkFolders(const QStringList& folders) {
     for (const QString& folder : folders) {
@@ -137,31 +109,13 @@ QString acceptFilterOf(const SearchOptions& options) {
     return AcceptFilter::build(options.types);
 }
 
-// The program waits minutes for a busy cache, which suits a window that
-// shows it is busy; a command should say at once that another program holds
-// the cache. Briefly asks for the write lock, and lets it go again.
-void checkNotLocked() {
-    const QByteArray path = QFile::encodeName(Datastore::CacheFileName);
-    sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(connection); // a missing file is made by initializeCache
-        return;
-    }
-    sqlite3_busy_timeout(connection, 3000);
-    const int begun = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (begun == SQLITE_OK) {
-        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(connection);
-    if (begun == SQLITE_BUSY) {
+void openCache() {
+    // The program waits minutes for a busy cache; a command says at once
+    // that another program holds it.
+    if (Datastore::lockedByAnotherProgram()) {
         fail(QStringLiteral("the cache %1 is locked by another program (database is locked)")
                  .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath()));
     }
-}
-
-void openCache() {
-    checkNotLocked();
     try {
         Datastore::initializeCache();
     } catch (const std::exception& failure) {
@@ -184,23 +138,15 @@ int searchCommand(const SearchOptions& options, std::FILE* out) {
     const LanguageScope language;
     openCache();
 
-    Datastore::Drives drives;
-    auto shared = std::make_shared<Datastore::Shared>(drives);
-    Datastore::Store store(shared);
-    GFL::LoaderManager manager;
-    CountingLoader loader(manager);
     CollectingReview review;
-    ReviewSession session(store, review);
-    CliReceiver receiver(session, options.verbose);
-    const MessageChannel::Installation installed(receiver);
-    Host host(options, acceptFilter);
-    SearchDriver driver(host, store, shared, loader, session);
+    CliReceiver receiver(options.verbose);
+    SearchService service(receiver, review);
 
     const InterruptGuard interrupt;
     QElapsedTimer clock;
     clock.start();
     try {
-        driver.perform();
+        service.perform(settingsOf(options, acceptFilter));
     } catch (const Threads::Exception& failure) {
         QCoreApplication::processEvents();
         // The body's own words say what went wrong; the thread report
@@ -218,8 +164,8 @@ int searchCommand(const SearchOptions& options, std::FILE* out) {
 
     Report report;
     report.groups = review.takeGroups();
-    report.statistics = driver.statistics();
-    report.decoded = loader.count();
+    report.statistics = service.statistics();
+    report.decoded = service.signaturesComputed();
     report.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     const QByteArray text = format(report, options.format);
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out);

@@ -55,12 +55,7 @@ LoaderManager::~LoaderManager() {
 
 bool LoaderManager::load(TMatrix& entry) {
     MatrixData matrix{};
-    std::int16_t code = 255;
-    try {
-        code = dispatch(entry.fileName, matrix);
-    } catch (...) {
-        code = 255;
-    }
+    const std::int16_t code = signatureOf(entry.fileName, matrix);
     if (code == 0) {
         entry.matrix = matrix;
         entry.movie = matrix.movie;
@@ -76,8 +71,13 @@ bool LoaderManager::load(TMatrix& entry) {
     return false;
 }
 
-std::int16_t LoaderManager::dispatch(const QByteArray& fileName, MatrixData& matrix) {
-    return isVideoFile(fileName) ? loadVideo(fileName, matrix) : loadInProcess(fileName, matrix);
+std::int16_t LoaderManager::signatureOf(const QByteArray& fileName, MatrixData& matrix) {
+    try {
+        return isVideoFile(fileName) ? loadVideo(fileName, matrix)
+                                     : loadInProcess(fileName, matrix);
+    } catch (...) {
+        return 255;
+    }
 }
 
 std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& matrix) {

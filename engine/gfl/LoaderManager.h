@@ -63,6 +63,10 @@ public:
     // msgBrokenFile unless the code is 1, 5 or 50. Returns entry.valid.
     bool load(TMatrix& entry) override;
 
+    // The same computation without a word to anyone: 0 with matrix filled,
+    // or the failure code (for a command that reports codes itself).
+    std::int16_t signatureOf(const QByteArray& fileName, MatrixData& matrix);
+
     // Ends every pooled loader thread (the filling stage is over).
     void releaseIdle() override;
 
@@ -85,8 +89,6 @@ public:
 private:
     using Owned = Threads::Owned<Loader>;
 
-    // 0 with matrix filled, or the failure code.
-    std::int16_t dispatch(const QByteArray& fileName, MatrixData& matrix);
     std::int16_t loadInProcess(const QByteArray& fileName, MatrixData& matrix);
     std::int16_t loadVideo(const QByteArray& fileName, MatrixData& matrix);
     Owned acquire();

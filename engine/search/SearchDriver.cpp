@@ -44,12 +44,12 @@ QString number(std::int64_t value) {
 }
 
 std::unique_ptr<DirComparator::Base> makeComparator(const SearchSettings& settings) {
-    switch (settings.searchType) {
-    case 1:
-    case 2:
+    switch (settings.mode) {
+    case SearchMode::Inclusive:
+    case SearchMode::Exclusive:
         return std::make_unique<DirComparator::InEx>();
-    case 3:
-    case 4: {
+    case SearchMode::ListInclusive:
+    case SearchMode::ListExclusive: {
         auto list = std::make_unique<DirComparator::List>();
         for (const QString& folder : settings.folders) {
             list->addFolder(folder);
@@ -104,16 +104,19 @@ SearchDriver::SearchDriver(SearchHost& host, Datastore::Store& store,
 
 SearchDriver::~SearchDriver() = default;
 
-void SearchDriver::perform() {
-    settings_ = host_.searchSettings();
-    if (settings_.folders.isEmpty()) {
+void SearchDriver::perform(const SearchSettings& settings) {
+    if (running_ || settings.folders.isEmpty()) {
         return;
     }
+    settings_ = settings;
     start(settings_.folders);
 }
 
-void SearchDriver::drop(const QStringList& items) {
-    settings_ = host_.searchSettings();
+void SearchDriver::drop(const SearchSettings& settings, const QStringList& items) {
+    if (running_) {
+        return;
+    }
+    settings_ = settings;
     start(items);
 }
 
@@ -160,7 +163,7 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
     statistics_.filesFound = static_cast<std::int32_t>(files.size());
     if (files.isEmpty()) {
         postLogLine(text(NoProcessableFiles));
-        host_.setStatusPanel(0, text(NoProcessableFiles));
+        host_.setStatusPanel(StatusPanel::Outcome, text(NoProcessableFiles));
         return;
     }
     std::unique_ptr<DirComparator::Base> comparator = makeComparator(settings_);
@@ -186,14 +189,14 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
     if (!abortRequested) {
         if (list.count() == 0) {
             postLogLine(text(NoProcessableFiles));
-            host_.setStatusPanel(0, text(NoProcessableFiles));
+            host_.setStatusPanel(StatusPanel::Outcome, text(NoProcessableFiles));
         } else {
             try {
-                TThreadPrefetcher prefetcher(list, settings_.searchType,
+                const std::int32_t mode = searchModeCode(settings_.mode);
+                TThreadPrefetcher prefetcher(list, mode,
                                              static_cast<std::uint32_t>(settings_.threshold),
                                              settings_.newOnlyDate, settings_.threadCount);
-                postLogLine(languageText(SearchTypeLabel) + QLatin1Char(' ') +
-                            number(settings_.searchType));
+                postLogLine(languageText(SearchTypeLabel) + QLatin1Char(' ') + number(mode));
                 reinitializeCore(loader_);
                 prefetcher.run();
                 statistics_.groupsFound = static_cast<std::int32_t>(prefetcher.groupCount());
@@ -206,7 +209,8 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
     }
 
     postProgressStep(maximum, false);
-    host_.setStatusPanel(1, number(maximum > 0 ? maximum * 100 / maximum : 0) + QLatin1Char('%'));
+    host_.setStatusPanel(StatusPanel::Percent,
+                         number(maximum > 0 ? maximum * 100 / maximum : 0) + QLatin1Char('%'));
 
     const SearchCounters& counters = review_.counters();
     statistics_.pairsShown = counters.pairsShown;
@@ -242,7 +246,7 @@ void SearchDriver::dropFinish() {
     QCoreApplication::processEvents();
     sendStatusText(QString());
     const QString finished = text(ComparisonFinished);
-    host_.setStatusPanel(0, finished);
+    host_.setStatusPanel(StatusPanel::Outcome, finished);
     statistics_.aborted = abortRequested;
     if (abortRequested) {
         postLogLine(text(Aborted));

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Threads/Exceptions.h"
+#include "model/SearchMode.h"
 #include "search/FileDropHandler.h"
 
 #include <QString>
@@ -25,28 +26,33 @@ class Store;
 } // namespace Datastore
 class ReviewSession;
 
-// What one search uses, read from the host when it starts.
+// What one search uses, given when it starts.
 struct SearchSettings {
-    QStringList folders;          // the folder list, in list order
-    std::int32_t threshold = 35;  // 0 ... 100
-    std::int32_t searchType = 0;  // 0 normal, 1 inclusive, 2 exclusive, 3/4 the list modes
+    QStringList folders;         // the folder list, in list order
+    std::int32_t threshold = 35; // 0 ... 100
+    SearchMode mode = SearchMode::Normal;
     bool useDatasetCache = true;  // read and write signatures in the cache
     bool useNotAMatch = true;     // honour and record not-a-match decisions
     bool recurse = true;          // read the folders below the listed ones
     QString acceptFilter;         // ".jpg.png..."; empty accepts every file
     std::int64_t newOnlyDate = 0; // file time; 0 compares all files as first file
     std::int32_t threadCount = 0; // 0: the default for this machine
+    bool autoDelete = false;      // run the deletion rules before showing a group
 };
 
-// The main window, the command line or a test.
+// The two panels of the status bar.
+enum class StatusPanel : std::int32_t {
+    Outcome = 0, // what happened
+    Percent = 1, // how much is done
+};
+
+// What the main window, the command line or a test shows of a search.
 class SearchHost {
 public:
     virtual ~SearchHost() = default;
-    virtual SearchSettings searchSettings() = 0;
     // The search started (show the Abort button, an indeterminate progress).
     virtual void searchStarted() {}
-    // Status panel 0 (what happened) or 1 (percent done).
-    virtual void setStatusPanel(int panel, const QString& text) {
+    virtual void setStatusPanel(StatusPanel panel, const QString& text) {
         (void)panel;
         (void)text;
     }
@@ -82,11 +88,12 @@ public:
     SearchDriver(const SearchDriver&) = delete;
     SearchDriver& operator=(const SearchDriver&) = delete;
 
-    // Searches the host's folder list; nothing happens when it is empty.
+    // Searches the settings' folder list; nothing happens when it is empty.
     // Raises, once the search has ended, the failure that ended a stage.
-    void perform();
-    // Searches exactly the given files and folders (dropped on the window).
-    void drop(const QStringList& items);
+    void perform(const SearchSettings& settings);
+    // Searches exactly the given files and folders (dropped on the window);
+    // the list modes still take their folders from the settings.
+    void drop(const SearchSettings& settings, const QStringList& items);
     // Asks the running search to stop at its next check.
     void abort();
 

@@ -73,10 +73,9 @@ private:
 
 class Host : public SearchHost {
 public:
-    SearchSettings searchSettings() override { return settings; }
     void searchStarted() override { ++started; }
-    void setStatusPanel(int panel, const QString& text) override {
-        panels.append(QStringLiteral("%1:%2").arg(panel).arg(text));
+    void setStatusPanel(StatusPanel panel, const QString& text) override {
+        panels.append(QStringLiteral("%1:%2").arg(static_cast<int>(panel)).arg(text));
     }
     void searchFinished(bool wasAborted, const QString& message) override {
         finished.append(message);
@@ -151,7 +150,7 @@ protected:
 
 TEST_F(Driver, AnEmptyFolderListDoesNothing) {
     host.settings.folders.clear();
-    driver->perform();
+    driver->perform(host.settings);
     QCoreApplication::processEvents();
     EXPECT_EQ(host.started, 0);
     EXPECT_TRUE(receiver->records().empty());
@@ -161,7 +160,7 @@ TEST_F(Driver, FoldersWithoutAcceptedFilesReportNoProcessableFiles) {
     QFile notes(photos + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
-    driver->perform();
+    driver->perform(host.settings);
     QCoreApplication::processEvents();
     EXPECT_EQ(log(), QStringList{logText(110)});
     EXPECT_EQ(host.panels, (QStringList{"0:" + logText(110), "0:" + logText(107)}));
@@ -173,7 +172,7 @@ TEST_F(Driver, ASearchShowsItsGroupRemembersNextAndUpdatesTheCache) {
     addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
     addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
     addPhoto("photo-garden.jpg", QStringLiteral("garden.jpg"));
-    driver->perform();
+    driver->perform(host.settings);
     QCoreApplication::processEvents();
 
     ASSERT_EQ(review.shown.size(), 1);
@@ -197,7 +196,7 @@ TEST_F(Driver, ASearchShowsItsGroupRemembersNextAndUpdatesTheCache) {
     // Next recorded the pair as not similar: the next search finds it again
     // but shows nothing, and reads every signature from the cache.
     receiver->clear();
-    driver->perform();
+    driver->perform(host.settings);
     QCoreApplication::processEvents();
     EXPECT_EQ(review.shown.size(), 1);
     EXPECT_EQ(driver->statistics().pairsShown, 0);
@@ -210,7 +209,7 @@ TEST_F(Driver, AbortDuringFillingSkipsComparisonAndCacheUpdate) {
     addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
     addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
     loader.beforeLoad = [] { abortRequested = true; };
-    driver->perform();
+    driver->perform(host.settings);
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(review.shown.isEmpty());
@@ -234,9 +233,9 @@ TEST_F(Driver, AFailedStageEndsTheSearchAndIsRaisedAtTheEnd) {
     const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QFile::copy(photos + "/a.jpg", elsewhere + "/b.jpg"));
-    host.settings.searchType = 3;
+    host.settings.mode = SearchMode::ListInclusive;
     try {
-        driver->drop({elsewhere + "/b.jpg"});
+        driver->drop(host.settings, {elsewhere + "/b.jpg"});
         FAIL() << "the failure must reach the caller";
     } catch (const Threads::Exception& failure) {
         EXPECT_TRUE(failure.innerMessage().contains(QStringLiteral("did not find")))
