@@ -11,3 +11,6 @@ for preset in release asan; do
   echo "== $preset tests" >&2
   ctest --preset "$preset"
 done
+
+echo "== installed programs" >&2
+scripts/check-install.sh build/release
