@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Options.h"
 
+#include "defines/FileTime.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -13,9 +15,6 @@
 namespace Cli {
 
 namespace {
-
-// File time of the Unix epoch: seconds from 1601 to 1970, in 100 ns units.
-constexpr std::int64_t unixEpochFileTime = 116444736000000000LL;
 
 [[noreturn]] void usageError(const QString& message) {
     throw UsageError(message.toStdString());
@@ -66,7 +65,7 @@ std::optional<std::int64_t> fileTimeOfDate(const QString& date) {
         return std::nullopt;
     }
     const QDateTime midnight(day, QTime(0, 0), Qt::LocalTime);
-    return midnight.toMSecsSinceEpoch() * 10000 + unixEpochFileTime;
+    return fileTimeOfUnixMs(midnight.toMSecsSinceEpoch());
 }
 
 SearchOptions parseSearch(const QStringList& words) {
@@ -74,6 +73,9 @@ SearchOptions parseSearch(const QStringList& words) {
     bool operandsOnly = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words[i];
+        if (!operandsOnly && word.startsWith(QLatin1String("--"))) {
+            options.given.insert(word.section(QLatin1Char('='), 0, 0));
+        }
         if (operandsOnly || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) {
             options.folders.append(absolute(word));
         } else if (word == QLatin1String("--")) {
@@ -90,7 +92,7 @@ SearchOptions parseSearch(const QStringList& words) {
             }
             options.mode = *mode;
         } else if (word == QLatin1String("--threads")) {
-            options.threads = integerOf(word, valueOf(words, i), 1, 256);
+            options.threads = integerOf(word, valueOf(words, i), 1, MaxThreads);
         } else if (word == QLatin1String("--no-recurse")) {
             options.recurse = false;
         } else if (word == QLatin1String("--types")) {
@@ -121,6 +123,15 @@ SearchOptions parseSearch(const QStringList& words) {
             } else {
                 usageError(QStringLiteral("unknown format \"%1\" (text, json, csv)").arg(format));
             }
+        } else if (word == QLatin1String("--profile")) {
+            // A name follows unless the next word is another option.
+            const bool named = i + 1 < words.size() && !words[i + 1].startsWith(QLatin1Char('-'));
+            options.profile = named ? words[++i] : QString();
+        } else if (word.startsWith(QLatin1String("--profile="))) {
+            options.profile = word.mid(10);
+            if (options.profile->isEmpty()) {
+                usageError(QStringLiteral("--profile= needs a name"));
+            }
         } else if (word == QLatin1String("--data-dir")) {
             options.dataDir = absolute(valueOf(words, i));
         } else if (word == QLatin1String("--verbose") || word == QLatin1String("-v")) {
@@ -129,7 +140,7 @@ SearchOptions parseSearch(const QStringList& words) {
             usageError(QStringLiteral("unknown option %1").arg(word));
         }
     }
-    if (options.folders.isEmpty()) {
+    if (options.folders.isEmpty() && !options.profile) {
         usageError(QStringLiteral("search needs at least one folder"));
     }
     return options;
@@ -191,7 +202,10 @@ QString usage() {
         "      --no-cache         neither read nor write cached signatures\n"
         "      --no-not-a-match   ignore pairs declared not similar\n"
         "      --format F         text, json or csv (text)\n"
-        "      --data-dir DIR     where the cache lives\n"
+        "      --data-dir DIR     where the cache and the settings live\n"
+        "      --profile [NAME]   start from the settings of profile NAME, or of the\n"
+        "                         settings file without a name; options given here\n"
+        "                         win, folders given here replace the profile's\n"
         "      --verbose          log lines on stderr\n"
         "  dorvane-cli signature FILE...\n"
         "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n");

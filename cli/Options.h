@@ -4,6 +4,7 @@
 
 #include "model/SearchMode.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most worker threads a search may ask for.
+inline constexpr std::int32_t MaxThreads = 256;
+
 enum class OutputFormat { Text, Json, Csv };
 
 struct SearchOptions {
@@ -41,6 +45,12 @@ struct SearchOptions {
     OutputFormat format = OutputFormat::Text;
     QString dataDir;
     bool verbose = false;
+    // --profile: the settings to start from. An empty name stands for the
+    // settings file itself.
+    std::optional<QString> profile;
+    // The options given on the command line ("--threshold", ...), which a
+    // profile does not override.
+    QSet<QString> given;
 };
 
 struct CompareOptions {

@@ -3,6 +3,7 @@
 
 #include "CliReview.h"
 #include "GroupOutput.h"
+#include "ProfileOptions.h"
 
 #include "Threads/Abort.h"
 #include "cache/DataDirectory.h"
@@ -127,14 +128,18 @@ void openCache() {
 
 } // namespace
 
-int searchCommand(const SearchOptions& options, std::FILE* out) {
-    checkFolders(options.folders);
-    const QString acceptFilter = acceptFilterOf(options);
+int searchCommand(SearchOptions options, std::FILE* out) {
+    QString dataDirectory;
     try {
-        DataDirectory::selectDataDirectory(DataDirectory::Environment::system(options.dataDir));
+        dataDirectory =
+            DataDirectory::selectDataDirectory(DataDirectory::Environment::system(options.dataDir))
+                .directory;
     } catch (const std::exception& failure) {
         fail(QString::fromUtf8(failure.what()));
     }
+    applyProfile(options, dataDirectory);
+    checkFolders(options.folders);
+    const QString acceptFilter = acceptFilterOf(options);
     const LanguageScope language;
     openCache();
 

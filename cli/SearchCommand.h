@@ -12,7 +12,8 @@ namespace Cli {
 // Runs the search; the report goes to `out`, progress and log lines to
 // stderr. Returns the exit code: 0 done, 130 aborted by Ctrl+C. Raises
 // Failure for what ends the command (no such folder, an unusable cache, a
-// failed stage) and UsageError for unknown format names.
-int searchCommand(const SearchOptions& options, std::FILE* out);
+// failed stage, a missing profile) and UsageError for unknown format names
+// and refused profile names.
+int searchCommand(SearchOptions options, std::FILE* out);
 
 } // namespace Cli

@@ -3,14 +3,15 @@
 // "allowedtypes") turned into the collector's extension filter.
 #pragma once
 
+#include "settings/SettingKeys.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace AcceptFilter {
 
-// The default accepted format names.
-inline const QString PopularTypes =
-    QStringLiteral("jpeg,gif,png,bmp,tiff,psd,psp,mng,avi,mpeg,wmv,flv,mkv");
+// The default accepted format names: the default of the setting.
+inline const QString PopularTypes = SettingKeys::AllowedTypes.fallback.toString();
 
 // Every readable format of the core library, as (lower-cased name, its
 // extensions lower-cased), in the library's order.

@@ -252,6 +252,90 @@ TEST_F(CliSearch, SignatureAndCompareLookAtSingleFiles) {
     EXPECT_GT(outcome.out.trimmed().toInt(), 35);
 }
 
+// Profiles are files a person writes by hand or saves from the window.
+class CliProfile : public CliSearch {
+protected:
+    void writeSettings(const QString& name, const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(dataDir));
+        QFile file(dataDir + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    Outcome searchWith(QStringList options) {
+        options.prepend(QStringLiteral("search"));
+        options << QStringLiteral("--data-dir") << dataDir << QStringLiteral("--format")
+                << QStringLiteral("json");
+        return runCli(options);
+    }
+    // Files collected and groups found, or -1 when the search failed.
+    std::pair<int, qsizetype> figures(const Outcome& outcome) {
+        if (outcome.exitCode != 0) {
+            return {-1, -1};
+        }
+        const QJsonObject report = parsed(outcome);
+        return {report[QStringLiteral("statistics")][QStringLiteral("files")].toInt(),
+                report[QStringLiteral("groups")].toArray().size()};
+    }
+};
+
+TEST_F(CliProfile, AProfileGivesTheSearchItsSettingsAndOptionsGivenWin) {
+    const QByteArray folder = QFile::encodeName(photos);
+    // Not recursive: the framed copy below photos/ stays out, which leaves
+    // three copies and two groups; only PNG files: the framed copy alone.
+    writeSettings(QStringLiteral("flat.ini"),
+                  "\xef\xbb\xbf[config]\r\nlistautoload=1\r\nlistautoloadlist=\"" + folder +
+                      "\"\r\nlistrecurse=0\r\nthreshold=35\r\n");
+    writeSettings(QStringLiteral("pngs.ini"),
+                  "[config]\nlistautoloadlist=" + folder + "\nallowedtypes=png, nosuchformat\n");
+    writeSettings(QStringLiteral("dorvane.ini"),
+                  "[config]\nlistautoloadlist=" + folder + "\nthreshold=0\ncachemc=0\n");
+
+    const struct {
+        QStringList options;
+        std::pair<int, qsizetype> expected; // files, groups
+    } cases[] = {
+        {{"--profile", "flat"}, {6, 2}},
+        {{"--profile=flat", "--threshold", "0"}, {6, 0}},
+        {{"--profile", "flat", "--no-recurse"}, {6, 2}},
+        {{"--profile", "pngs"}, {1, 0}},
+        {{"--profile", "pngs", "--types", "jpeg,png"}, {7, 3}},
+        {{"--profile"}, {7, 0}},                     // the settings file: threshold 0
+        {{photos + "/framed", "--profile"}, {1, 0}}, // folders given replace the list
+        {{photos}, {7, 3}},                          // no --profile: no settings read
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = searchWith(c.options);
+        EXPECT_EQ(figures(outcome), c.expected)
+            << c.options.join(' ').toStdString() << ": " << outcome.err.constData();
+    }
+    const Outcome pngs = searchWith({QStringLiteral("--profile"), QStringLiteral("pngs")});
+    EXPECT_TRUE(pngs.err.contains("nosuchformat")) << "a value left out is named";
+}
+
+TEST_F(CliProfile, AMissingOrRefusedProfileIsAnErrorThatTouchesNothing) {
+    writeSettings(QStringLiteral("empty.ini"), "[config]\nlistautoload=1\n");
+    const struct {
+        QStringList options;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"--profile", "nosuch"}, 1, "no profile \"nosuch\""},
+        {{"--profile"}, 1, "no settings file"},
+        {{"--profile", "empty"}, 1, "lists no folders"},
+        {{"--profile=../elsewhere"}, 2, "elsewhere"},
+        {{"--profile", ".hidden", photos}, 2, ".hidden"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = searchWith(c.options);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.options.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.message))
+            << c.options.join(' ').toStdString() << ": " << outcome.err.constData();
+        EXPECT_TRUE(outcome.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/dorvane.ini")))
+        << "reading a profile never writes the settings file";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
