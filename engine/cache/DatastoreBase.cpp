@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cache/DatastoreBase.h"
 
+#include "defines/FileTime.h"
+
 #include <QDir>
 
 namespace Datastore {
 
 namespace {
-
-constexpr std::int64_t fileTimeAtUnixEpoch = 116444736000000000LL;
 
 // A folder path as the volume table expects it: clean, without a trailing
 // "/" (except the root itself).
@@ -18,8 +18,7 @@ QString cleanFolder(const QString& folder) {
 } // namespace
 
 std::int64_t fileTimeOf(const struct timespec& time) noexcept {
-    return fileTimeAtUnixEpoch + static_cast<std::int64_t>(time.tv_sec) * 10000000 +
-           static_cast<std::int64_t>(time.tv_nsec) / 100;
+    return fileTimeOfUnix(time.tv_sec, time.tv_nsec);
 }
 
 std::int64_t fileTimeNow() noexcept {

@@ -4,6 +4,7 @@
 #include "Files/FileOps.h"
 #include "Threads/Abort.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ PurgerThread::PurgerThread(std::shared_ptr<Datastore::Shared> shared, QString id
 std::int32_t PurgerThread::execute(void*) {
     Drives& drives = state_->drives;
     const std::string ids = idList_.toStdString();
-    postLogLine(languageText(710));
+    postLogLine(languageText(TextId::PurgeCheckingDirectories));
     const std::int32_t total =
         countOf(*this,
                 "SELECT COUNT(*) FROM f JOIN d ON d.id = f.did WHERE f.did IN(" + ids + ")") +
@@ -121,11 +122,11 @@ std::int32_t PurgerThread::execute(void*) {
     dropFolder.executeAll(staleFolders);
     if (aborted()) {
         progress.flush();
-        postLogLine(languageText(704));
+        postLogLine(languageText(TextId::PurgeStopped));
         return 0;
     }
 
-    postLogLine(languageText(711));
+    postLogLine(languageText(TextId::PurgeCheckingFiles));
     IDProvider staleFiles(1);
     {
         SQLite::Stmt files(*this, "SELECT d.drive, f.folder, m.file, m.id, m.size, m.time FROM m "
@@ -164,16 +165,16 @@ std::int32_t PurgerThread::execute(void*) {
     SQLite::Stmt dropFile(*this, "DELETE FROM m WHERE id = ?");
     dropFile.executeAll(staleFiles);
     progress.flush();
-    postLogLine(fillIn(languageText(708), {QString::number(purged_)}));
+    postLogLine(fillIn(languageText(TextId::PurgeCleared), {QString::number(purged_)}));
     if (aborted()) {
-        postLogLine(languageText(704));
+        postLogLine(languageText(TextId::PurgeStopped));
     }
     return 1;
 }
 
 PurgeResult purge(Store& store, CacheHost& host) {
     PurgeResult result;
-    postLogLine(languageText(701));
+    postLogLine(languageText(TextId::PurgeEnumerating));
     const QString idList = volumeIdList(store);
     const QByteArray ids = idList.toUtf8();
     store.exec("DELETE FROM d WHERE id NOT IN (%s) AND id NOT IN(SELECT DISTINCT did FROM f)",
@@ -199,14 +200,14 @@ PurgeResult purge(Store& store, CacheHost& host) {
                 chosen.id = store.volumeId(chosen);
             }
             moveVolume(store, id, chosen.id);
-            postLogLine(fillIn(languageText(707), {key, chosen.key}));
+            postLogLine(fillIn(languageText(TextId::PurgeVolumeMoved), {key, chosen.key}));
             break;
         case VolumeAnswer::Delete:
             store.exec("DELETE FROM d WHERE id = %lld", static_cast<long long>(id));
-            postLogLine(fillIn(languageText(706), {key}));
+            postLogLine(fillIn(languageText(TextId::PurgeDeletedVolume), {key}));
             break;
         case VolumeAnswer::Cancel:
-            postLogLine(languageText(704));
+            postLogLine(languageText(TextId::PurgeStopped));
             store.clearPathCache();
             result.cancelled = true;
             return result;
@@ -230,7 +231,8 @@ void removePermanently(const QString& path) {
 }
 
 bool deleteCache(std::unique_ptr<Store>& store, CacheHost& host, const RemoveFunction& remove) {
-    if (!host.confirmDeleteCache(languageText(2), languageText(600))) {
+    if (!host.confirmDeleteCache(languageText(TextId::ConfirmCaption),
+                                 languageText(TextId::DeleteWholeCache))) {
         return false;
     }
     const std::shared_ptr<Datastore::Shared> old = store->shared();
@@ -258,7 +260,7 @@ bool deleteCache(std::unique_ptr<Store>& store, CacheHost& host, const RemoveFun
     fresh->useDatasetCache = useDatasetCache;
     fresh->useNotAMatch = useNotAMatch;
     store = std::make_unique<Store>(fresh);
-    postLogLine(languageText(601));
+    postLogLine(languageText(TextId::CacheDeleted));
     return true;
 }
 

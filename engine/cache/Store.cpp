@@ -2,6 +2,7 @@
 #include "cache/Store.h"
 
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
 
 #include <algorithm>
@@ -216,10 +217,10 @@ CacheUpdator::CacheUpdator(std::shared_ptr<Datastore::Shared> shared, QStringLis
       directories_(std::move(directories)) {}
 
 std::int32_t CacheUpdator::execute(void*) {
-    postLogLine(languageText(507));
+    postLogLine(languageText(TextId::WaitForCacheUpdate));
     Updator updator(state_);
     updator.stampFolders(directories_);
-    postLogLine(languageText(508));
+    postLogLine(languageText(TextId::CacheUpdateFinished));
     return 1;
 }
 

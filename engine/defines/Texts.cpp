@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "defines/Texts.h"
 
+#include "defines/FileTime.h"
+
 #include <QLocale>
 
 #include <ctime>
-
-namespace {
-
-// File times count from 1601-01-01, Unix time from 1970-01-01.
-constexpr std::int64_t kFileTimeAtUnixEpoch = 116444736000000000LL;
-constexpr std::int64_t kFileTimeUnitsPerMs = 10000;
-
-} // namespace
 
 QString sizeText(std::uint64_t bytes) {
     double value = static_cast<double>(bytes);
@@ -34,13 +28,7 @@ QString sizeText(std::uint64_t bytes) {
 }
 
 QDateTime fileTimeToDateTime(std::int64_t fileTime) {
-    // Floor division keeps times before 1970 on the right millisecond.
-    std::int64_t units = fileTime - kFileTimeAtUnixEpoch;
-    std::int64_t ms = units / kFileTimeUnitsPerMs;
-    if (units % kFileTimeUnitsPerMs < 0) {
-        --ms;
-    }
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(unixMsOfFileTime(fileTime), Qt::UTC);
 }
 
 // Shown in local time, as a file manager shows the same file.

@@ -3,6 +3,7 @@
 
 #include "gfl/MediaLoader.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
 
 #include <array>
@@ -12,15 +13,13 @@ namespace GFL {
 
 namespace {
 
-constexpr std::int32_t analyseFailedText = 401;
-
 constexpr std::array<std::string_view, 16> videoExtensions = {
     "avi", "divx", "xvid", "mpg", "mpe", "mpeg", "m2v", "mp4",
     "wmv", "asf",  "mov",  "ogm", "ogv", "ogg",  "mkv", "flv",
 };
 
 QString analyseFailed(const QString& path, std::int16_t code) {
-    return fillIn(languageText(analyseFailedText),
+    return fillIn(languageText(TextId::AnalyseFailed),
                   {path, QString::fromUtf8(gflGetErrorString(code))});
 }
 

@@ -7,7 +7,9 @@
 #include "defines/NaturalCompare.h"
 #include "defines/ThreadCount.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
+#include "messages/ProgressPace.h"
 #include "search/CompareRoutines.h"
 #include "search/MatchFinder.h"
 #include "search/MatchOrder.h"
@@ -115,13 +117,6 @@ struct State {
 
 namespace {
 
-// Language texts of the engine.
-constexpr std::int32_t kWarningCaption = 3;
-constexpr std::int32_t kFoundText = 115;
-constexpr std::int32_t kSearchingText = 118;
-constexpr std::int32_t kDisplayingText = 119;
-constexpr std::int32_t kNoCircleText = 120;
-
 // Replaces the first "%d" only: a '%' elsewhere in a translation stays.
 QString withNumber(QString text, long long number) {
     const qsizetype at = text.indexOf(QStringLiteral("%d"));
@@ -140,31 +135,6 @@ std::int64_t progressMaximum(std::size_t count) {
     const long double steps = static_cast<long double>(count - 1) * 499.99997625127547L;
     return static_cast<std::int64_t>(std::ceil(steps));
 }
-
-// Each worker's progress, summed and posted a few times a second rather than
-// once per entry (a million entries would flood the main thread). The sum is
-// the same: an amount of 0 stands for the bar's own step of 1.
-class ProgressBatch {
-public:
-    void add(long long amount) {
-        pending_ += amount == 0 ? 1 : amount;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ >= std::chrono::milliseconds(100)) {
-            flush();
-            last_ = now;
-        }
-    }
-    void flush() {
-        if (pending_ != 0) {
-            postProgressStep(pending_, true);
-            pending_ = 0;
-        }
-    }
-
-private:
-    std::int64_t pending_ = 0;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 // The sort key of a group: its best match (matchLess), with the other file's
 // name converted once.
@@ -243,7 +213,7 @@ std::int32_t TThreadPrefetcher::execute(void*) {
     const std::size_t count = state.list.count();
 
     sendProgressReset(progressMaximum(count));
-    sendStatusText(languageText(kSearchingText));
+    sendStatusText(languageText(TextId::PrefetchSearching));
     if (!abortRequested.load(std::memory_order_relaxed)) {
         state.finder = std::make_unique<MatchFinder>(state.list, state.searchType, state.threshold,
                                                      state.newOnlyDate, state.prune);
@@ -277,8 +247,8 @@ std::int32_t TThreadPrefetcher::execute(void*) {
             }
         }
         if (status == Wake::TimeOut) {
-            const QString question = withNumber(languageText(kNoCircleText), 2);
-            if (!sendQuestion(languageText(kWarningCaption), question)) {
+            const QString question = withNumber(languageText(TextId::ThreadsDidNotCircle), 2);
+            if (!sendQuestion(languageText(TextId::WarningCaption), question)) {
                 raise("Threads did not circle for 2 minutes!");
             }
         }
@@ -323,9 +293,10 @@ std::int32_t TThreadPrefetcher::execute(void*) {
 
     sortGroups(groups);
     groupCount_ = groups.size();
-    postLogLine(withNumber(languageText(kFoundText), static_cast<long long>(groups.size())));
+    postLogLine(withNumber(languageText(TextId::PrefetchingComplete),
+                           static_cast<long long>(groups.size())));
     sendProgressReset(static_cast<std::int64_t>(groups.size()));
-    sendStatusText(languageText(kDisplayingText));
+    sendStatusText(languageText(TextId::PrefetchDisplaying));
     display(groups);
     return 1;
 }

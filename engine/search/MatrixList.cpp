@@ -3,6 +3,7 @@
 
 #include "defines/NaturalCompare.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
 #include "search/ThreadsFillers.h"
 
@@ -13,9 +14,6 @@
 #include <utility>
 
 namespace {
-
-// Language text 121, the busy text while the list is readied.
-constexpr std::int32_t preparingText = 121;
 
 // A file name with where its directory ends, worked out once per entry so
 // that the sort does not convert UTF-8 on every comparison.
@@ -96,7 +94,7 @@ bool MatrixList::before(const TMatrix& a, const TMatrix& b) {
 }
 
 void MatrixList::announceFinish() {
-    sendStatusText(languageText(preparingText));
+    sendStatusText(languageText(TextId::PreparingResults));
 }
 
 void MatrixList::removeInvalid() {

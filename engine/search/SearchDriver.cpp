@@ -4,6 +4,7 @@
 #include "Threads/Abort.h"
 #include "cache/Store.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
 #include "search/CompCube.h"
 #include "search/DirComparator.h"
@@ -20,22 +21,8 @@
 
 namespace {
 
-// Language texts of the search's log and status.
-enum Text : std::int32_t {
-    ProcessingFiles = 100,
-    FilesAnalysed = 103,
-    SearchTypeLabel = 104,
-    PairsShown = 106,
-    ComparisonFinished = 107,
-    Aborted = 108,
-    NoProcessableFiles = 110,
-    FileCounters = 113,
-    ReadingDirectory = 116,
-    SkippedByNotAMatch = 117,
-    WaitForCacheUpdate = 507,
-};
-
-QString text(Text id, const QStringList& values = {}) {
+// A language text with its "%s" and "%d" filled in.
+QString text(std::int32_t id, const QStringList& values = {}) {
     return fillIn(languageText(id), values);
 }
 
@@ -155,15 +142,15 @@ void SearchDriver::dropInit() {
 }
 
 void SearchDriver::recurseDirectory(const QString& directory, bool& abortAction) {
-    sendStatusText(text(ReadingDirectory, {directory}));
+    sendStatusText(text(TextId::ReadingDirectory, {directory}));
     abortAction = abortRequested;
 }
 
 void SearchDriver::dropFiles(const QStringList& files, const QStringList& directories) {
     statistics_.filesFound = static_cast<std::int32_t>(files.size());
     if (files.isEmpty()) {
-        postLogLine(text(NoProcessableFiles));
-        host_.setStatusPanel(StatusPanel::Outcome, text(NoProcessableFiles));
+        postLogLine(text(TextId::NoProcessableFiles));
+        host_.setStatusPanel(StatusPanel::Outcome, text(TextId::NoProcessableFiles));
         return;
     }
     std::unique_ptr<DirComparator::Base> comparator = makeComparator(settings_);
@@ -172,7 +159,7 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
 
     const std::int64_t maximum = files.size();
     sendProgressReset(maximum);
-    postLogLine(text(ProcessingFiles, {number(files.size())}));
+    postLogLine(text(TextId::ProcessingFiles, {number(files.size())}));
 
     if (!abortRequested) {
         try {
@@ -182,21 +169,22 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
             keepError(failure);
         }
     }
-    postLogLine(text(FilesAnalysed));
+    postLogLine(text(TextId::FilesAnalysed));
     statistics_.filesAnalysed = static_cast<std::int32_t>(list.count());
 
     review_.resetCounters();
     if (!abortRequested) {
         if (list.count() == 0) {
-            postLogLine(text(NoProcessableFiles));
-            host_.setStatusPanel(StatusPanel::Outcome, text(NoProcessableFiles));
+            postLogLine(text(TextId::NoProcessableFiles));
+            host_.setStatusPanel(StatusPanel::Outcome, text(TextId::NoProcessableFiles));
         } else {
             try {
                 const std::int32_t mode = searchModeCode(settings_.mode);
                 TThreadPrefetcher prefetcher(list, mode,
                                              static_cast<std::uint32_t>(settings_.threshold),
                                              settings_.newOnlyDate, settings_.threadCount);
-                postLogLine(languageText(SearchTypeLabel) + QLatin1Char(' ') + number(mode));
+                postLogLine(languageText(TextId::SearchTypeLabel) + QLatin1Char(' ') +
+                            number(mode));
                 reinitializeCore(loader_);
                 prefetcher.run();
                 statistics_.groupsFound = static_cast<std::int32_t>(prefetcher.groupCount());
@@ -218,11 +206,11 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
     statistics_.filesAutoDeleted = counters.filesAutoDeleted;
     statistics_.filesSwapped = counters.filesSwapped;
     statistics_.skippedByNotAMatch = counters.skippedByNotAMatch;
-    postLogLine(text(PairsShown, {number(counters.pairsShown)}));
-    postLogLine(
-        text(FileCounters, {number(counters.filesDeleted), number(counters.filesAutoDeleted),
-                            number(counters.filesSwapped)}));
-    postLogLine(text(SkippedByNotAMatch, {number(counters.skippedByNotAMatch)}));
+    postLogLine(text(TextId::PairsShown, {number(counters.pairsShown)}));
+    postLogLine(text(TextId::FileCounters,
+                     {number(counters.filesDeleted), number(counters.filesAutoDeleted),
+                      number(counters.filesSwapped)}));
+    postLogLine(text(TextId::SkippedByNotAMatch, {number(counters.skippedByNotAMatch)}));
 
     if (!abortRequested) {
         updateCache(directories);
@@ -231,7 +219,7 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
 }
 
 void SearchDriver::updateCache(const QStringList& directories) {
-    sendStatusText(text(WaitForCacheUpdate));
+    sendStatusText(text(TextId::WaitForCacheUpdate));
     try {
         auto updator = Threads::Owned<Datastore::CacheUpdator>::make(shared_, directories);
         updator->run();
@@ -245,11 +233,11 @@ void SearchDriver::updateCache(const QStringList& directories) {
 void SearchDriver::dropFinish() {
     QCoreApplication::processEvents();
     sendStatusText(QString());
-    const QString finished = text(ComparisonFinished);
+    const QString finished = text(TextId::ComparisonFinished);
     host_.setStatusPanel(StatusPanel::Outcome, finished);
     statistics_.aborted = abortRequested;
     if (abortRequested) {
-        postLogLine(text(Aborted));
+        postLogLine(text(TextId::Aborted));
     }
     host_.searchFinished(statistics_.aborted, finished);
     abortRequested = false;

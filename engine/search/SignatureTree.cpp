@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SignatureTree.h"
 
+#include <dorvane/cell_cost.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -16,31 +18,17 @@ namespace Pruning {
 
 namespace {
 
-// The comparison's per-cell cost as coreMatrixCompare adds it: d itself, and
-// from d = 5 on a quadratic term and a step (its weights are single-precision
-// values, hence the decimals).
-double cellCostExact(int d) {
-    constexpr double penaltyStart = 4.199999809265137;
-    double cost = d;
-    if (d > penaltyStart) {
-        cost += (0.7 * d) * (d / penaltyStart);
-        if (d > 45.14999794960022) {
-            cost += 12.0 * d;
-        } else if (d > 17.639997482299805) {
-            cost += 4.0 * d;
-        } else if (d > 4.619999885559082) {
-            cost += d;
-        }
-    }
-    return cost;
-}
+using dorvane::signature::kMaxCellDistance;
+using dorvane::signature::kScale;
+
+// The tables of CostBound are sized for this largest cell distance.
+static_assert(kMaxCellDistance == 765);
 
 // Each table entry sits at least 1e-6 below the cost; the comparison's own
 // rounding over 75 additions stays below 1e-8. The limit is raised by 0.01.
 constexpr double kBelow = 1e-6;
 constexpr double kLimitSlack = 0.01;
 constexpr double kUnits = 256.0;
-constexpr double kScale = 191.25;
 
 constexpr std::uint32_t kLeafSize = 64;
 
@@ -78,19 +66,20 @@ Features featuresOf(const Planes& p) noexcept {
 }
 
 CostBound::CostBound(std::uint32_t threshold) {
-    for (int d = 0; d <= 765; ++d) {
-        const double cost = std::max(0.0, cellCostExact(d) - kBelow);
+    for (int d = 0; d <= kMaxCellDistance; ++d) {
+        // Qualified: CostBound has a cellCost of its own, the table.
+        const double cost = std::max(0.0, dorvane::signature::cellCost(d) - kBelow);
         table_[d] = static_cast<std::uint32_t>(std::floor(cost * kUnits));
     }
     const double plainLimit = static_cast<double>(threshold) * kScale + kLimitSlack;
     const double limit = plainLimit * kUnits;
-    prunes_ = limit < 25.0 * table_[765];
+    prunes_ = limit < 25.0 * table_[kMaxCellDistance];
     limit_ = prunes_ ? static_cast<std::uint64_t>(std::floor(limit)) : 0;
 
     // The lower convex hull of the points (d, cost(d)), as table_ holds them.
     std::vector<int> hull;
     auto cost = [this](int d) { return table_[d] / kUnits; };
-    for (int d = 0; d <= 765; ++d) {
+    for (int d = 0; d <= kMaxCellDistance; ++d) {
         while (hull.size() >= 2) {
             const int a = hull[hull.size() - 2];
             const int b = hull.back();

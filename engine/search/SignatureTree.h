@@ -13,9 +13,10 @@
 //   plane added up) is at most the byte distances of that row, so a node whose
 //   sums lie in known ranges costs every query at least sum over rows of
 //   5 g(row gap / 5) - when that passes the limit, nothing in it can match.
-// f is taken from the comparison's own weights, rounded down by 1e-6 (far
-// more than the double rounding of 75 additions, below 1e-8), and the limit is
-// raised by 0.01: a skipped pair is one the comparison answers with 101.
+// f is the comparison's own per-cell cost (dorvane/cell_cost.h, shared with
+// the core library), rounded down by 1e-6 (far more than the double rounding
+// of 75 additions, below 1e-8), and the limit is raised by 0.01: a skipped
+// pair is one the comparison answers with 101.
 //
 // SignatureTree: a k-d tree over the 15 row sums (split at the median of the
 // widest sum), leaves of 64 signatures; a query walks the nodes the row bound
@@ -54,6 +55,10 @@ public:
 
     // Cost of one cell distance (0..765), rounded down, in 1/256 units.
     std::uint32_t cellCost(int distance) const noexcept { return table_[distance]; }
+
+    // 5 g(gap / 5): at most the cost of a row of cells whose byte distances
+    // add up to gap (0 ... 5 x 765); rounded down, in 1/256 units.
+    std::uint32_t rowCost(std::uint32_t gap) const noexcept { return rowTable_[gap]; }
 
     // The largest sum of the 75 byte distances (L1) a pair within the limit
     // can have: 25 g(L1 / 25) stays within the limit up to it.

@@ -5,7 +5,9 @@
 #include "cache/Store.h"
 #include "defines/ThreadCount.h"
 #include "language/Text.h"
+#include "language/TextIds.h"
 #include "messages/Messages.h"
+#include "messages/ProgressPace.h"
 #include "search/MatrixList.h"
 #include "search/TakeQueue.h"
 
@@ -59,14 +61,10 @@ namespace {
 
 // How long a worker waits for a file before it looks at its stop flag again.
 constexpr std::chrono::milliseconds takeWait{200};
-// The busy text changes on every this many wake-ups of the coordinator.
-constexpr std::uint32_t busyEvery = 25;
+// The busy text changes a few times a second at most, however fast files go.
+constexpr std::chrono::milliseconds busyEvery{250};
 // The minutes the watchdog's question names.
 constexpr int watchdogMinutes = 2;
-
-constexpr std::int32_t warningCaption = 3;
-constexpr std::int32_t progressText = 102;
-constexpr std::int32_t watchdogText = 120;
 
 // Where a failure was raised, when it says so.
 SourcePosition positionOf(const std::exception_ptr& failure) {
@@ -161,6 +159,8 @@ FillMatrixThread::FillMatrixThread(std::shared_ptr<FillStage> stage, std::int32_
 
 std::int32_t FillMatrixThread::execute(void*) {
     FillStage& stage = *stage_;
+    // One step per file taken, whatever became of it; posted in batches.
+    ProgressBatch progress;
     try {
         Datastore::Getter getter(stage.store, stage.loader);
         // After an abort no further file is taken, whether or not the
@@ -176,9 +176,10 @@ std::int32_t FillMatrixThread::execute(void*) {
                 results_.push_back(std::move(entry));
             }
             stage.wakeUp.signal();
-            postProgressStep(0, true);
+            progress.add(1);
         }
     } catch (...) {
+        progress.flush();
         const std::exception_ptr failure = std::current_exception();
         const SourcePosition where = positionOf(failure);
         postLogLine(QString::asprintf("Thread died to too soon (%.*s:%u)",
@@ -194,6 +195,7 @@ std::int32_t FillMatrixThread::execute(void*) {
         stage.wakeUp.signal();
         return 1;
     }
+    progress.flush();
     stage.working.fetch_sub(1);
     stage.wakeUp.signal();
     return 0;
@@ -211,7 +213,7 @@ std::int32_t FillerThread::execute(void*) {
     }
     const std::int32_t total = static_cast<std::int32_t>(files_.size());
     const std::int32_t threads = setup_.threadCount > 0 ? setup_.threadCount : defaultThreadCount();
-    const QString progress = languageText(progressText);
+    const QString progress = languageText(TextId::ProcessedFile);
 
     const auto stage = std::make_shared<FillStage>(files_, setup_.store, setup_.loader);
     Crew crew(*stage, setup_.loader);
@@ -233,17 +235,17 @@ std::int32_t FillerThread::execute(void*) {
     }
 
     bool timedOut = false;
-    std::uint32_t wakeUps = 0;
+    UpdatePace busy(busyEvery);
     while (stage->remaining.load() > 0) {
-        if (timedOut &&
-            !sendQuestion(languageText(warningCaption),
-                          fillIn(languageText(watchdogText), {QString::number(watchdogMinutes)}))) {
+        if (timedOut && !sendQuestion(languageText(TextId::WarningCaption),
+                                      fillIn(languageText(TextId::ThreadsDidNotCircle),
+                                             {QString::number(watchdogMinutes)}))) {
             throw Threads::Exception(QStringLiteral("Thread (likely) crashed"), QString());
         }
         if (abortRequested.load(std::memory_order_relaxed) || stage->working.load() == 0) {
             break;
         }
-        if (++wakeUps % busyEvery == 0) {
+        if (busy.due()) {
             const std::int32_t taken = std::clamp(total - stage->remaining.load(), 0, total);
             sendStatusText(fillIn(progress, {QString::number(taken), QString::number(total),
                                              files_.at(std::min(taken, total - 1))}));

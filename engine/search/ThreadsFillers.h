@@ -15,6 +15,10 @@
 // - Workers post progress steps and log lines; only the coordinator sends
 //   (priority query, busy text, the watchdog's question), and the main thread
 //   answers while it waits in run.
+// - Progress: one step per file taken, whatever became of it, summed and
+//   posted a few times a second per worker, the rest when the worker ends;
+//   the busy text ("Processed File (n of total)") changes a few times a
+//   second at most.
 // - Each worker owns its entries; the coordinator reads them only after that
 //   worker has ended, and alone touches the MatrixList.
 // - Abort (abortRequested): the coordinator stops handing out files; each

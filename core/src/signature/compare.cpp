@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signature/matrix.h"
 
+#include <dorvane/cell_cost.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -12,20 +14,9 @@
 namespace dorvane::signature {
 namespace {
 
-// The weights, each at the exact value the comparison has always used; several
-// were single-precision numbers, hence the odd decimals.
-constexpr double kPenaltyStart = 4.199999809265137; // 4.2 as a single
-constexpr double kQuadFactor = 0.7;
-constexpr double kStep12 = 45.14999794960022;
-constexpr double kStep4 = 17.639997482299805; // single
-constexpr double kStep1 = 4.619999885559082;  // single
-constexpr double kScale = 191.25;             // 765 / 4: a plain sum of 19 125 maps to 100
 constexpr float kSmallAspect = 0.6399999856948853f;
 constexpr float kNarrow = 0.550000011920929f;
 
-static_assert(static_cast<double>(static_cast<float>(kPenaltyStart)) == kPenaltyStart);
-static_assert(static_cast<double>(static_cast<float>(kStep4)) == kStep4);
-static_assert(static_cast<double>(static_cast<float>(kStep1)) == kStep1);
 static_assert(static_cast<double>(kSmallAspect) == 0.6399999856948853);
 static_assert(static_cast<double>(kNarrow) == 0.550000011920929);
 
@@ -55,28 +46,6 @@ int cellDistance(const MatrixData& a, const MatrixData& b, int i) {
            std::abs(a.plane2[i] - b.plane2[i]);
 }
 
-// One cell's contribution to the running sum, in the literal's order of
-// operations. Returns the three addends so callers can add them one by one.
-struct CellTerms {
-    double quad = 0;
-    double step = 0;
-};
-
-CellTerms cellTerms(int d) {
-    CellTerms t;
-    if (d > kPenaltyStart) {
-        t.quad = (kQuadFactor * d) * (d / kPenaltyStart);
-        if (d > kStep12) {
-            t.step = 12.0 * d;
-        } else if (d > kStep4) {
-            t.step = 4.0 * d;
-        } else if (d > kStep1) {
-            t.step = d;
-        }
-    }
-    return t;
-}
-
 // Fixed point with 20 fraction bits. Table entries and sums are exact integers,
 // so they can be added in any order; each entry is within half a unit of the
 // literal's per-cell contribution, and the literal's own rounding over 75
@@ -85,14 +54,14 @@ constexpr int kFractionBits = 20;
 constexpr int64_t kOne = int64_t{1} << kFractionBits;
 constexpr int64_t kScaleFixed = 200540160; // 191.25 * 2^20, exact
 constexpr int64_t kMargin = kOne / 10000 + 1;
-constexpr int kMaxDistance = 765;
 constexpr int kExactBelow = 5; // distances up to 4 add only themselves
 
 static_assert(kScaleFixed == static_cast<int64_t>(kScale * kOne));
+static_assert(cellCost(kExactBelow - 1) == kExactBelow - 1 && cellCost(kExactBelow) > kExactBelow);
 
-std::array<int64_t, kMaxDistance + 1> makeFixedTable() {
-    std::array<int64_t, kMaxDistance + 1> table{};
-    for (int d = 0; d <= kMaxDistance; ++d) {
+std::array<int64_t, kMaxCellDistance + 1> makeFixedTable() {
+    std::array<int64_t, kMaxCellDistance + 1> table{};
+    for (int d = 0; d <= kMaxCellDistance; ++d) {
         const CellTerms t = cellTerms(d);
         // long double holds d + step + quad exactly at this magnitude.
         const long double exact = static_cast<long double>(d) + t.step + t.quad;
@@ -101,7 +70,7 @@ std::array<int64_t, kMaxDistance + 1> makeFixedTable() {
     return table;
 }
 
-const std::array<int64_t, kMaxDistance + 1> kFixedTerm = makeFixedTable();
+const std::array<int64_t, kMaxCellDistance + 1> kFixedTerm = makeFixedTable();
 
 void cellDistances(const MatrixData& a, const MatrixData& b, uint16_t (&d)[32]) {
 #if defined(__SSE2__)
@@ -140,12 +109,7 @@ int32_t compareLiteral(const MatrixData& a, const MatrixData& b, uint32_t thresh
     double sum = 0;
     for (int i = 0; i < kCells; ++i) {
         const int d = cellDistance(a, b, i);
-        sum += d;
-        if (d > kPenaltyStart) {
-            const CellTerms t = cellTerms(d);
-            sum += t.quad;
-            sum += t.step;
-        }
+        sum = addCell(sum, d);
         if (sum > limit) {
             return CORE_MATRIX_OVER_THRESHOLD;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filling stage over real JPEG files and a real cache file: order of
-// arrival, files that give no entry, the cache on a second search, abort,
-// the watchdog's question and workers that fail.
+// arrival, files that give no entry, progress, the cache on a second search,
+// abort, the watchdog's question and workers that fail.
 #include "Threads/Abort.h"
 #include "search/DirComparator.h"
 #include "search/MatrixList.h"
@@ -42,6 +42,17 @@ public:
     std::function<void(const TMatrix&)> before;
     std::atomic<int> released{0};
 };
+
+// The progress the steps add up to; every step advances the bar.
+qsizetype stepsTaken(const std::vector<RecordingReceiver::Record>& steps) {
+    qsizetype sum = 0;
+    for (const auto& step : steps) {
+        EXPECT_TRUE(step.flag);
+        EXPECT_GE(step.number, 0);
+        sum += step.number == 0 ? 1 : step.number;
+    }
+    return sum;
+}
 
 QStringList namesOf(const MatrixList& list) {
     QStringList names;
@@ -122,12 +133,7 @@ TEST_F(Fill, OneWorkerDeliversEntriesInFileOrderWithoutVanishedOrBrokenFiles) {
         EXPECT_EQ(std::memcmp(&entry.matrix, &direct, sizeof direct), 0);
     }
     // One step per file, whatever became of it.
-    const auto steps = handled(msgProgressStep);
-    EXPECT_EQ(steps.size(), static_cast<std::size_t>(files.size()));
-    for (const auto& step : steps) {
-        EXPECT_EQ(step.number, 0);
-        EXPECT_TRUE(step.flag);
-    }
+    EXPECT_EQ(stepsTaken(handled(msgProgressStep)), files.size());
 }
 
 TEST_F(Fill, SeveralWorkersFillEveryFileOnceAndTheNextSearchIsAnsweredByTheCache) {
@@ -174,6 +180,26 @@ TEST_F(Fill, SeveralWorkersFillEveryFileOnceAndTheNextSearchIsAnsweredByTheCache
                               sizeof(MatrixData)),
                   0);
     }
+}
+
+TEST_F(Fill, ManyQuickFilesAddUpToTheirCountInFewMessages) {
+    // Files gone before their turn are the quickest a worker can get; a
+    // message per file would be one per few microseconds.
+    QStringList files;
+    for (int file = 0; file < 20000; ++file) {
+        files.append(path(QStringLiteral("a/gone/%1.jpg").arg(file)));
+    }
+    ArrivalOrder keys;
+    MatrixList list(keys);
+    list.fill(files, setup(2, loader));
+    EXPECT_EQ(list.count(), 0u);
+
+    const auto steps = handled(msgProgressStep);
+    EXPECT_EQ(stepsTaken(steps), files.size());
+    // A few messages a second: even a machine that needs many seconds for
+    // these files stays far below one message per file.
+    EXPECT_LT(steps.size(), static_cast<std::size_t>(files.size() / 20));
+    EXPECT_LT(handled(msgStatusText).size(), static_cast<std::size_t>(files.size() / 20));
 }
 
 TEST_F(Fill, AbortDuringFillingLeavesTheRestOutAndDoesNotFinish) {
