@@ -17,6 +17,14 @@ mkdir -p "$work/videos" "$work/home"
 
 fail() { echo "check-install: $*" >&2; exit 1; }
 
+for document in share/applications/dorvane.desktop \
+  share/icons/hicolor/scalable/apps/dorvane.svg share/doc/dorvane/guide.html \
+  share/doc/dorvane/CHANGELOG.html share/doc/dorvane/LICENSE; do
+  [[ -f $prefix/usr/$document ]] || fail "$document is not installed"
+done
+grep -q '^Exec=dorvane %F$' "$prefix/usr/share/applications/dorvane.desktop" ||
+  fail "the menu entry does not start dorvane with the chosen folders"
+
 for program in dorvane-cli framefetch; do
   [[ -x $bin/$program ]] || fail "$program is not installed in bin/"
   library=$(ldd "$bin/$program" | awk '/libdorvanecore/ {print $3}')
