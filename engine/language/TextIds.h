@@ -12,6 +12,7 @@ namespace TextId {
 // Captions of questions and warnings.
 inline constexpr std::int32_t ConfirmCaption = 2; // "Confirm..."
 inline constexpr std::int32_t WarningCaption = 3; // "Warning..."
+inline constexpr std::int32_t ErrorCaption = 4;   // "Error..."
 
 // The search: its log lines and busy texts.
 inline constexpr std::int32_t ProcessingFiles = 100;    // "Processing a list of %d files."
@@ -51,5 +52,8 @@ inline constexpr std::int32_t PurgeVolumeMoved = 707;   // "Purge: Volume %s mov
 inline constexpr std::int32_t PurgeCleared = 708; // "Purge: Cleared %d items in total... Done!"
 inline constexpr std::int32_t PurgeCheckingDirectories = 710; // "Purge: Checking directories..."
 inline constexpr std::int32_t PurgeCheckingFiles = 711;       // "Purge: Checking files..."
+
+// The file types dialog.
+inline constexpr std::int32_t NoTypeSelected = 1101; // "You have to select at least one type!"
 
 } // namespace TextId
