@@ -14,6 +14,10 @@ inline constexpr std::int32_t ConfirmCaption = 2; // "Confirm..."
 inline constexpr std::int32_t WarningCaption = 3; // "Warning..."
 inline constexpr std::int32_t ErrorCaption = 4;   // "Error..."
 
+// The new-files-only option of the folder list.
+inline constexpr std::int32_t NewOnlySince = 16;    // "Only new files\n(since %s)"
+inline constexpr std::int32_t ChooseDateFirst = 17; // "Choose Date first... -->"
+
 // The search: its log lines and busy texts.
 inline constexpr std::int32_t ProcessingFiles = 100;    // "Processing a list of %d files."
 inline constexpr std::int32_t ProcessedFile = 102;      // "Processed File (%d of %d):\r\n%s"

@@ -16,13 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QCalendarWidget;
-class QCheckBox;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QToolButton;
-
 namespace Datastore {
 class Store;
 }
@@ -77,7 +70,19 @@ signals:
     // After folders were added or removed.
     void foldersChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void takeDrop(const QStringList& paths);
+    void takeFolders(const QStringList& directories);
+    void openSelectedFolder();
+    void setNewOnlyDate(std::int64_t fileTime);
+    void toggleCalendar();
+    void placeCalendar();
+    void prepareMenu();
+
     struct Private;
     std::unique_ptr<Private> d_;
 };
