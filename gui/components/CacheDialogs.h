@@ -9,6 +9,7 @@
 #include "cache/Purger.h"
 #include "components/DialogRunner.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -17,11 +18,11 @@ class TFormRechooseDrive;
 
 class DialogCacheHost : public Datastore::CacheHost {
 public:
-    // Called with each new drive dialog before it is shown (the main window
-    // translates it there).
+    // Called with each new drive dialog before it is shown, after the
+    // process-wide language manager (when set) has translated it.
     using Prepare = std::function<void(TFormRechooseDrive& dialog)>;
 
-    // The dialogs belong to `owner` (may be null).
+    // The dialogs belong to `owner` (may be null); `runner` shows them.
     explicit DialogCacheHost(QWidget* owner, Prepare prepare = {},
                              Components::DialogRunner runner = Components::execDialog);
 
@@ -33,7 +34,7 @@ public:
     bool confirmDeleteCache(const QString& caption, const QString& text) override;
 
 private:
-    QWidget* owner_;
+    QPointer<QWidget> owner_;
     Prepare prepare_;
     Components::DialogRunner runner_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -45,9 +46,10 @@ public:
     // tests of windows that make their dialogs themselves). Main thread only.
     static void setDefaultBrowser(Browser browser);
 
-    // Shows the browser. True when a folder was chosen: Directory is then its
-    // clean absolute path. A path that is not an existing folder is rejected:
-    // pathRejected is emitted and the result is false.
+    // Shows the browser, starting at Directory. True when a folder was
+    // chosen: Directory is then its clean absolute path. A path that is not an
+    // existing folder is rejected: pathRejected is emitted and the browser is
+    // shown again, until a folder is chosen or the browser is cancelled.
     bool Execute();
 
     // QFileDialog::getExistingDirectory (folders only, no new-folder button
@@ -58,7 +60,7 @@ signals:
     void pathRejected(const QString& path);
 
 private:
-    QWidget* owner_;
+    QPointer<QWidget> owner_;
     QString caption_;
     QString directory_;
     bool allowCreate_ = false;

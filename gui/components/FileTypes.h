@@ -51,6 +51,8 @@ QList<Row> makeRows(const QList<Format>& formats, const QString& allowedTypes,
 // The list order: popular rows first; within a group by name, compared
 // locale-aware and case-sensitive.
 bool rowBefore(bool popularA, const QString& nameA, bool popularB, const QString& nameB);
+// Puts rows into the list order (rows that compare equal keep their order).
+void sortRows(QList<Row>& rows);
 
 // What OK does with the names of the ticked rows: their sorted comma text
 // without duplicates, or nothing when no row is ticked (the dialog stays open

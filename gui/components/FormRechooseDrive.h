@@ -44,6 +44,10 @@ public:
     // The text of an item: "<label or No Label>  (<mount point>)".
     static QString itemText(const Datastore::Drives::Drive& drive);
 
+public slots:
+    // Escape, closing the window and ButtonCancel: the answer Cancel.
+    void reject() override;
+
 private:
     void finish(Datastore::VolumeAnswer answer);
 

@@ -44,12 +44,15 @@ public:
     explicit TaskbarList(QObject* parent = nullptr);
     // Over `sink`; null means no task bar.
     TaskbarList(std::unique_ptr<LauncherEntrySink> sink, QObject* parent = nullptr);
+    // Takes the progress off the launcher entry.
     ~TaskbarList() override;
 
     // True when progress reaches a task bar.
     bool available() const { return sink_ != nullptr; }
 
     // The completed part and the total; both are remembered and passed on.
+    // As on other desktops, a value or maximum given while there is no
+    // progress (or an indeterminate one) makes the progress Normal.
     void setValue(std::int64_t completed);
     void setMaximum(std::int64_t total);
     void setState(State state);
@@ -69,6 +72,7 @@ private:
     void send();
 
     std::unique_ptr<LauncherEntrySink> sink_;
+    QVariantMap lastSent_; // unchanged properties are not sent again
     std::int64_t value_ = 0;
     std::int64_t maximum_ = 0;
     State state_ = State::NoProgress;
