@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -125,6 +126,7 @@ TFolderBox::TFolderBox(QWidget* parent) : QGroupBox(parent), d_(std::make_unique
     d_->folders->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d_->folders->setContextMenuPolicy(Qt::CustomContextMenu);
     d_->folders->setUniformItemSizes(true);
+    d_->folders->setIconSize(QSize(16, 16));
     d_->folders->installEventFilter(this);
 
     const QIcon performIcon = themeIcon("system-search", this, QStyle::SP_MediaPlay);
@@ -380,9 +382,10 @@ void TFolderBox::toggleCalendar() {
 void TFolderBox::placeCalendar() {
     QCalendarWidget* calendar = d_->calendar;
     calendar->resize(calendar->sizeHint());
-    // Right-aligned over the list, its bottom on the new-only panel.
-    const QRect button = d_->buttonNewOnlyDate->geometry().translated(d_->panelNewOnly->pos());
-    const int x = std::max(0, button.right() - calendar->width() + 1);
+    // Over the list's right edge, above the new-only panel, leaving the
+    // tool buttons free.
+    const QRect list = d_->folders->geometry();
+    const int x = std::max(0, list.right() - calendar->width() + 1);
     const int y = std::max(0, d_->panelNewOnly->y() - calendar->height());
     calendar->move(x, y);
 }
