@@ -33,10 +33,12 @@ public:
 
     // The listed folders in the list's order.
     QStringList folders() const;
-    // Adds folders the way a drop does: existing local directories only,
-    // each once, and no folder inside another listed folder. Refreshes the
-    // new-only date when the list changed. Reading the paths runs on worker
-    // threads while events are dispatched.
+    // Adds folders the way a drop does: existing local directories only
+    // (trash folders and lost+found at a mount root are skipped, as a search
+    // skips them), each once, and no folder inside another listed folder.
+    // Refreshes the new-only date when one was new. The paths are read on
+    // worker threads while events are dispatched; their failures are raised
+    // again here (EKnownThreadingException).
     void addFolders(const QStringList& paths);
     // Removes the selected folders (Delete, ButtonClearItem).
     void removeSelectedFolders();
