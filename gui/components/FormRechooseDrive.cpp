@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/FormRechooseDrive.h"
 
+#include "components/Children.h"
 #include "components/DriveItemDelegate.h"
 
 #include <QApplication>
@@ -13,17 +14,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace Components;
 using Datastore::VolumeAnswer;
 using Drive = Datastore::Drives::Drive;
 
 namespace {
-
-template <class T, class... Args>
-T* child(QWidget* parent, const char* name, Args&&... args) {
-    T* widget = new T(std::forward<Args>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // The result codes the dialog closes with, one per answer.
 int resultCode(VolumeAnswer answer) {
@@ -49,22 +44,22 @@ TFormRechooseDrive::TFormRechooseDrive(const QString& missingKey, std::vector<Dr
     setWindowTitle(QStringLiteral("Choose Drive for Volume"));
     setModal(true);
 
-    auto* icon = child<QLabel>(this, "Icon");
+    auto* icon = makeNamed<QLabel>(this, "Icon");
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
-    auto* info = child<QLabel>(this, "LabelInfo");
+    auto* info = makeNamed<QLabel>(this, "LabelInfo");
     info->setText(QStringLiteral("A Volume was not found!\nPlease choose the correct drive for "
                                  "this volume\nor delete the Cache for it."));
-    auto* labelVol = child<QLabel>(this, "LabelVol", QStringLiteral("Volume:"));
-    auto* labelName = child<QLabel>(this, "LabelName", missingKey);
+    auto* labelVol = makeNamed<QLabel>(this, "LabelVol", QStringLiteral("Volume:"));
+    auto* labelName = makeNamed<QLabel>(this, "LabelName", missingKey);
     QFont bold = labelName->font();
     bold.setBold(true);
     labelName->setFont(bold);
     labelName->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    drives_ = child<QComboBox>(this, "Drives");
+    drives_ = makeNamed<QComboBox>(this, "Drives");
     drives_->setToolTip(QStringLiteral("Choose a new drive..."));
-    drives_->setItemDelegate(new DriveItemDelegate(drives_));
+    drives_->setItemDelegate(makeChild<DriveItemDelegate>(drives_));
     drives_->setIconSize(QSize(ItemHeight - 4, ItemHeight - 4));
     drives_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const QIcon driveIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Drive);
@@ -75,36 +70,32 @@ TFormRechooseDrive::TFormRechooseDrive(const QString& missingKey, std::vector<Dr
     }
     drives_->setCurrentIndex(-1);
 
-    ok_ = child<QPushButton>(this, "ButtonOk", QStringLiteral("&OK"));
+    ok_ = makeNamed<QPushButton>(this, "ButtonOk", QStringLiteral("&OK"));
     ok_->setToolTip(QStringLiteral("Set this Drive"));
     ok_->setDefault(true);
     ok_->setEnabled(false);
-    auto* cancel = child<QPushButton>(this, "ButtonCancel", QStringLiteral("&Cancel"));
+    auto* cancel = makeNamed<QPushButton>(this, "ButtonCancel", QStringLiteral("&Cancel"));
     cancel->setToolTip(QStringLiteral("Cancel pending operations"));
-    auto* skip = child<QPushButton>(this, "ButtonSkip", QStringLiteral("&Skip"));
+    auto* skip = makeNamed<QPushButton>(this, "ButtonSkip", QStringLiteral("&Skip"));
     skip->setToolTip(QStringLiteral("Skip this volume..."));
-    auto* remove = child<QPushButton>(this, "ButtonDelete", QStringLiteral("&Delete"));
+    auto* remove = makeNamed<QPushButton>(this, "ButtonDelete", QStringLiteral("&Delete"));
     remove->setToolTip(QStringLiteral("Delete the Cache for this volume!"));
 
-    auto* top = new QGridLayout;
+    auto* layout = makeChild<QVBoxLayout>(this);
+    auto* top = addLayout<QGridLayout>(layout);
     top->addWidget(icon, 0, 0, 2, 1);
     top->addWidget(info, 0, 1, 1, 2);
     top->addWidget(labelVol, 1, 1);
     top->addWidget(labelName, 1, 2);
     top->setColumnStretch(2, 1);
     top->setHorizontalSpacing(12);
-
-    auto* buttons = new QHBoxLayout;
+    layout->addWidget(drives_);
+    auto* buttons = addLayout<QHBoxLayout>(layout);
     buttons->addWidget(remove);
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(skip);
     buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(drives_);
-    layout->addLayout(buttons);
 
     connect(drives_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ok_->setEnabled(index >= 0); });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/FormTypes.h"
 
+#include "components/Children.h"
 #include "components/IconManagement.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
@@ -17,17 +18,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Components;
+
 namespace {
 
 const QColor TickedColour(0, 128, 0);
 constexpr int PopularRole = Qt::UserRole; // the row's tag: 1 for popular formats
-
-template <class T, class... Args>
-T* child(QWidget* parent, const char* name, Args&&... args) {
-    T* widget = new T(std::forward<Args>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 bool isPopular(const QTreeWidgetItem* item) {
     return item->data(TFormTypes::NameColumn, PopularRole).toInt() == 1;
@@ -47,12 +43,12 @@ TFormTypes::TFormTypes(const QString& allowedTypes, QWidget* parent,
     setWindowTitle(QStringLiteral("File Types"));
     setModal(true);
 
-    labelInfo_ = child<QLabel>(this, "LabelInfo");
+    labelInfo_ = makeNamed<QLabel>(this, "LabelInfo");
     labelInfo_->setText(
         QStringLiteral("Choose the file types to search for. Popular types are shown in bold."));
     labelInfo_->setWordWrap(true);
 
-    list_ = child<QTreeWidget>(this, "ListTypes");
+    list_ = makeNamed<QTreeWidget>(this, "ListTypes");
     list_->setColumnCount(4);
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description"),
                             QStringLiteral("Extensions"), QStringLiteral("File Type")});
@@ -63,34 +59,33 @@ TFormTypes::TFormTypes(const QString& allowedTypes, QWidget* parent,
     list_->header()->setSectionsMovable(false);
     list_->hide();
 
-    boxPrepare_ = child<QFrame>(this, "BoxPrepare");
+    boxPrepare_ = makeNamed<QFrame>(this, "BoxPrepare");
     boxPrepare_->setFrameShape(QFrame::StyledPanel);
-    labelPrepare_ = child<QLabel>(boxPrepare_, "LabelPrepare");
+    labelPrepare_ = makeNamed<QLabel>(boxPrepare_, "LabelPrepare");
     labelPrepare_->setText(QStringLiteral("Preparing List.\nPlease Wait..."));
     labelPrepare_->setAlignment(Qt::AlignCenter);
-    auto* prepareLayout = new QVBoxLayout(boxPrepare_);
+    auto* prepareLayout = makeChild<QVBoxLayout>(boxPrepare_);
     prepareLayout->addWidget(labelPrepare_);
 
-    selectAll_ = child<QPushButton>(this, "SelectAll", QStringLiteral("Select &all"));
-    selectNone_ = child<QPushButton>(this, "SelectNone", QStringLiteral("Select &none"));
-    selectPopular_ = child<QPushButton>(this, "SelectPopular", QStringLiteral("Select &popular"));
-    ok_ = child<QPushButton>(this, "OK", QStringLiteral("&OK"));
-    cancel_ = child<QPushButton>(this, "Cancel", QStringLiteral("&Cancel"));
+    selectAll_ = makeNamed<QPushButton>(this, "SelectAll", QStringLiteral("Select &all"));
+    selectNone_ = makeNamed<QPushButton>(this, "SelectNone", QStringLiteral("Select &none"));
+    selectPopular_ =
+        makeNamed<QPushButton>(this, "SelectPopular", QStringLiteral("Select &popular"));
+    ok_ = makeNamed<QPushButton>(this, "OK", QStringLiteral("&OK"));
+    cancel_ = makeNamed<QPushButton>(this, "Cancel", QStringLiteral("&Cancel"));
     ok_->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
+    auto* layout = makeChild<QVBoxLayout>(this);
+    layout->addWidget(labelInfo_);
+    layout->addWidget(list_, 1);
+    layout->addWidget(boxPrepare_, 1);
+    auto* buttons = addLayout<QHBoxLayout>(layout);
     buttons->addWidget(selectAll_);
     buttons->addWidget(selectNone_);
     buttons->addWidget(selectPopular_);
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(labelInfo_);
-    layout->addWidget(list_, 1);
-    layout->addWidget(boxPrepare_, 1);
-    layout->addLayout(buttons);
     resize(680, 440);
 
     connect(selectAll_, &QPushButton::clicked, this, &TFormTypes::selectAll);
@@ -130,7 +125,7 @@ void TFormTypes::prepare() {
 
     const QSignalBlocker blocker(list_);
     for (const FileTypes::Row& row : rows) {
-        auto* item = new QTreeWidgetItem(list_);
+        auto* item = makeChild<QTreeWidgetItem>(list_);
         item->setText(NameColumn, row.name);
         item->setText(DescriptionColumn, row.description);
         item->setText(ExtensionsColumn, row.extensions);
