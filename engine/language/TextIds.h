@@ -14,6 +14,17 @@ inline constexpr std::int32_t ConfirmCaption = 2; // "Confirm..."
 inline constexpr std::int32_t WarningCaption = 3; // "Warning..."
 inline constexpr std::int32_t ErrorCaption = 4;   // "Error..."
 
+// The main window's start, menus and messages.
+inline constexpr std::int32_t InformationCaption = 1; // "Information..."
+inline constexpr std::int32_t ComponentsLoaded = 11;  // "Internal Components loaded..."
+inline constexpr std::int32_t ShowingLicense = 13;    // "Showing LICENSE"
+inline constexpr std::int32_t SupportedFormats = 18;  // "%d supported file formats."
+// "Configuration updated... Please check if something was changed."
+inline constexpr std::int32_t ConfigurationUpdated = 22;
+inline constexpr std::int32_t Ready = 23;         // "Ready..."
+inline constexpr std::int32_t DeletedFile = 205;  // "Deleted File "%s""
+inline constexpr std::int32_t PurgingCache = 700; // "Purging Cache"
+
 // The new-files-only option of the folder list.
 inline constexpr std::int32_t NewOnlySince = 16;    // "Only new files\n(since %s)"
 inline constexpr std::int32_t ChooseDateFirst = 17; // "Choose Date first... -->"
