@@ -35,7 +35,9 @@ void TMainReceiver::logLine(const QString& line) {
 
 void TMainReceiver::progressReset(std::int64_t maximum) {
     QProgressBar& bar = window_.progressBar();
-    bar.setRange(0, barValue(maximum));
+    // A range of 0 would turn the bar into a busy animation; nothing to do
+    // is an empty bar.
+    bar.setRange(0, std::max(barValue(maximum), 1));
     bar.setValue(0);
     window_.taskbar().setMaximum(maximum);
     window_.taskbar().setValue(0);

@@ -15,7 +15,8 @@ StartArguments parseStartArguments(const QStringList& arguments, const QString& 
             continue;
         }
         QString path = argument;
-        if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // Addresses: local ones by their path, the others are no folders.
+        if (argument.contains(QLatin1String("://"))) {
             const QUrl url(argument);
             if (!url.isLocalFile()) {
                 continue;

@@ -15,6 +15,6 @@ struct StartArguments {
 // Reads `arguments` (without the program's name). Relative paths are taken
 // against `workingDirectory`, the directory the program was started in (the
 // data directory is the current one by the time the window exists). Other
-// options ("-x", "--x") are ignored; whether a path is a folder is the folder
-// list's business.
+// options ("-x", "--x") and addresses other than file:// are ignored; whether
+// a path is a folder is the folder list's business.
 StartArguments parseStartArguments(const QStringList& arguments, const QString& workingDirectory);

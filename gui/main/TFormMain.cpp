@@ -48,6 +48,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -354,8 +355,10 @@ void TFormMain::setBusyText(const QString& text) {
 void TFormMain::refreshStatus() {
     dots_ = dots_ % 3 + 1;
     statusPanels().setPanelText(0, statusText_ + QStringLiteral("  ") + QString(dots_, u'.'));
+    // A bar without a range reports -1; nothing done is 0 %.
     const double maximum = progress_->maximum() > 0 ? progress_->maximum() : 1e-7;
-    const auto percent = static_cast<long long>(std::floor(progress_->value() * 100.0 / maximum));
+    const double position = std::max(progress_->value(), 0);
+    const auto percent = static_cast<long long>(std::floor(position * 100.0 / maximum));
     statusPanels().setPanelText(1, QString::number(percent) + u'%');
 }
 

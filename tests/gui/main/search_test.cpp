@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A whole search from the Perform button, and the cache's commands, on real
+// files with a real cache.
+#include "LogBook.h"
+#include "StatusBar.h"
+#include "test_support.h"
+
+#include "folders/TFolderBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using MainTest::WindowTest;
+
+QString photo() {
+    return QStringLiteral(DORVANE_TEST_DATA "/photo-aqua.jpg");
+}
+
+class WindowSearch : public WindowTest {
+protected:
+    QString log() const { return window->logBook().lines().join(u'\n'); }
+};
+
+TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
+    const QString pictures = folder(QStringLiteral("pictures"));
+    ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/a.jpg")));
+    ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/b.jpg")));
+    writeSettings(
+        QStringLiteral("[config]\nlistautoload=1\nlistautoloadlist=%1\n").arg(pictures).toUtf8());
+    TFormMain& window = open();
+    window.show();
+    ASSERT_EQ(window.folderBox().folders(), QStringList{pictures});
+
+    // The click returns once the search has ended; the window stayed live.
+    QTest::mouseClick(child<QWidget>("ButtonPerform"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(dialogs.of(QStringLiteral("error")).isEmpty())
+        << dialogs.of(QStringLiteral("error")).join(u'\n').toStdString();
+    EXPECT_EQ(dialogs.of(QStringLiteral("information")),
+              QStringList{window.windowTitle() + QStringLiteral("|Comparision finished!")});
+    const QString lines = log();
+    EXPECT_TRUE(lines.contains(QStringLiteral("] Processing a list of 2 files.")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("] 1 similar image pairs shown...")))
+        << lines.toStdString();
+    // The stand-in review listed the group: one copy, then the other.
+    EXPECT_TRUE(lines.contains(QStringLiteral("] Similar to %1/").arg(pictures)));
+    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral(R"(\]     .*/[ab]\.jpg \(0\))"))))
+        << lines.toStdString();
+    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(child<QPushButton>("ButtonAbort")->isVisible());
+    EXPECT_EQ(child<TStatusBar>("Status")->panelText(0), QStringLiteral("Comparision finished!"));
+    EXPECT_TRUE(child<QWidget>("ButtonPerform")->isEnabled());
+    // The review recorded no decision: the same search shows the pair again.
+    dialogs.shown.clear();
+    QTest::mouseClick(child<QWidget>("ButtonPerform"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log().count(QStringLiteral("] 1 similar image pairs shown...")), 2);
+}
+
+TEST_F(WindowSearch, DeleteCacheAsksFirstAndStartsAgain) {
+    open();
+    const QString cache = data.filePath(QStringLiteral("Cache.db"));
+    ASSERT_TRUE(QFileInfo::exists(cache));
+
+    dialogs.answers = {false};
+    child<QAction>("MIDeleteCache")->trigger();
+    EXPECT_EQ(dialogs.of(QStringLiteral("question")).size(), 1);
+    EXPECT_TRUE(
+        dialogs.of(QStringLiteral("question"))
+            .front()
+            .startsWith(QStringLiteral("Confirm...|Would you like to delete the whole Cache?")));
+    EXPECT_TRUE(dialogs.of(QStringLiteral("question")).front().endsWith(QStringLiteral("|No")));
+    EXPECT_FALSE(log().contains(QStringLiteral("Cache deleted!")));
+
+    dialogs.answers = {true};
+    child<QAction>("MIDeleteCache")->trigger();
+    EXPECT_TRUE(dialogs.of(QStringLiteral("error")).isEmpty())
+        << dialogs.of(QStringLiteral("error")).join(u'\n').toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("] Cache deleted!")));
+    EXPECT_TRUE(QFileInfo::exists(cache));
+
+    // The window searches on the new cache.
+    const QString pictures = folder(QStringLiteral("again"));
+    ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/a.jpg")));
+    window->addFolders({pictures});
+    window->performSearch();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log().contains(QStringLiteral("] Processing a list of 1 files.")));
+}
+
+TEST_F(WindowSearch, PurgeRunsBusyAndEndsIdle) {
+    open();
+    child<QAction>("MIPurge")->trigger();
+    EXPECT_TRUE(dialogs.of(QStringLiteral("error")).isEmpty())
+        << dialogs.of(QStringLiteral("error")).join(u'\n').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log().contains(QStringLiteral("] Purge: Enumerating Cache...")));
+    EXPECT_TRUE(log().contains(QStringLiteral("items in total... Done!")));
+    EXPECT_FALSE(window->busy());
+    EXPECT_FALSE(child<QPushButton>("ButtonAbort")->isVisible());
+}
+
+} // namespace
