@@ -30,13 +30,13 @@ void THoverHelp::hideOver(const QList<QWidget*>& widgets) {
 }
 
 QRect THoverHelp::placement(const QRect& page, const QRect& control, int height) {
-    const int width = std::max(0, page.width() - 16);
+    const int width = std::max(0, page.width() - 4);
     int top = page.top() + 8;
     if (control.intersects(QRect(page.left(), top, page.width(), height)) &&
         control.center().y() < page.center().y()) {
         top = std::max(page.top() + 8, page.bottom() - 8 - height);
     }
-    return {page.left() + 8, top, width, height};
+    return {page.left() + 2, top, width, height};
 }
 
 void THoverHelp::show(QWidget* control) {
@@ -53,7 +53,7 @@ void THoverHelp::show(QWidget* control) {
     const QRect controlRect(control->mapTo(host, QPoint(0, 0)), control->size());
     panel_->setCaption(control->toolTip());
     // The width first: with AutoHeight the panel's height follows its text.
-    panel_->resize(std::max(0, pageRect.width() - 16), panel_->height());
+    panel_->resize(std::max(0, pageRect.width() - 4), panel_->height());
     panel_->setGeometry(placement(pageRect, controlRect, panel_->height()));
     panel_->raise();
     panel_->show();

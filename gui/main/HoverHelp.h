@@ -34,9 +34,10 @@ public:
     void hide();
 
     // Where the panel goes for a control at `control` (both in the panel's
-    // parent's coordinates) over the page at `page`: at the top of the page
-    // plus 8 pixels, or, when the control lies in the upper half of the
-    // page, as far down, so that the panel never covers what is pointed at.
+    // parent's coordinates) over the page at `page`: across the page, at its
+    // top plus 8 pixels, or, when it would cover the control in the upper
+    // half of the page, as far from its bottom, so that the panel never hides
+    // what is pointed at.
     static QRect placement(const QRect& page, const QRect& control, int height);
 
 protected:

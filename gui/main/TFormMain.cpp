@@ -43,9 +43,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -115,8 +115,11 @@ void TFormMain::buildParts() {
     progress_->setTextVisible(false);
     progress_->setRange(0, 100);
     progress_->setValue(0);
-    buttonAbort_ = new QPushButton(this);
+    // A tool button: a push button's frame needs more than the 18 pixels
+    // below the progress bar.
+    buttonAbort_ = new QToolButton(this);
     buttonAbort_->setObjectName(QStringLiteral("ButtonAbort"));
+    buttonAbort_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buttonAbort_->setText(QStringLiteral("Abort"));
     buttonAbort_->hide();
     statusPanels().placeProgress(progress_, buttonAbort_);

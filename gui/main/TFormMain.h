@@ -32,6 +32,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class Settings;
 class SearchService;
 class TaskbarList;
@@ -65,7 +66,8 @@ public:
         // Where the settings, the profiles and the cache live; empty: the
         // current directory (the program made it the data directory).
         QString dataDirectory;
-        // Where the administrator's update.ini lies; empty: the program's folder.
+        // Where the administrator's update.ini lies; empty: the program's
+        // folder. (The help documents are always looked for beside the program.)
         QString programDirectory;
         // Not owned; must outlive the window. Null: message boxes and the
         // desktop's opener.
@@ -193,7 +195,7 @@ private:
     std::unique_ptr<Settings> settings_;
 
     QProgressBar* progress_ = nullptr;
-    QPushButton* buttonAbort_ = nullptr;
+    QToolButton* buttonAbort_ = nullptr;
     QWidget* panelInfo_ = nullptr;
     QLabel* infoIcon_ = nullptr;
     QLabel* info_ = nullptr;

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -82,7 +83,7 @@ void TFormMain::connectCommands() {
             [this] { guarded([this] { bugReport(); }); });
     connect(ui_->About, &QAction::triggered, this, &TFormMain::showAbout);
     connect(ui_->MIAbort, &QAction::triggered, this, &TFormMain::abortSearch);
-    connect(buttonAbort_, &QPushButton::clicked, this, &TFormMain::abortSearch);
+    connect(buttonAbort_, &QToolButton::clicked, this, &TFormMain::abortSearch);
 
     connect(&folderBox(), &TFolderBox::performRequested, this, &TFormMain::performSearch);
     connect(fileDropper_, &TPrefsDropTarget::dropped, this, &TFormMain::dropSearch);
@@ -171,14 +172,16 @@ void TFormMain::chooseFileTypes() {
 
 void TFormMain::helpMenuOpening() {
     // The guide shipped with the program stands for the installed help.
-    ui_->Contents->setVisible(!Documents::find(Documents::Guide, programDirectory_).isEmpty());
+    ui_->Contents->setVisible(
+        !Documents::find(Documents::Guide, QCoreApplication::applicationDirPath()).isEmpty());
 }
 
 void TFormMain::openDocument(const QString& name) {
-    const QString path = Documents::find(name, programDirectory_);
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString path = Documents::find(name, program);
     if (path.isEmpty()) {
         showError(QStringLiteral("Cannot find %1 in %2")
-                      .arg(name, Documents::folders(programDirectory_).join(QStringLiteral(", "))));
+                      .arg(name, Documents::folders(program).join(QStringLiteral(", "))));
         return;
     }
     if (!dialogs().openUrl(QUrl::fromLocalFile(path))) {

@@ -13,7 +13,7 @@
 #include "folders/TFolderBox.h"
 #include "search/SearchService.h"
 
-#include <QPushButton>
+#include <QToolButton>
 
 SearchSettings TFormMain::searchSettings() const {
     SearchSettings settings;

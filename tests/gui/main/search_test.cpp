@@ -55,7 +55,7 @@ TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
     EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral(R"(\]     .*/[ab]\.jpg \(0\))"))))
         << lines.toStdString();
     EXPECT_FALSE(window.busy());
-    EXPECT_FALSE(child<QPushButton>("ButtonAbort")->isVisible());
+    EXPECT_FALSE(child<QWidget>("ButtonAbort")->isVisible());
     EXPECT_EQ(child<TStatusBar>("Status")->panelText(0), QStringLiteral("Comparision finished!"));
     EXPECT_TRUE(child<QWidget>("ButtonPerform")->isEnabled());
     // The review recorded no decision: the same search shows the pair again.
@@ -105,7 +105,7 @@ TEST_F(WindowSearch, PurgeRunsBusyAndEndsIdle) {
     EXPECT_TRUE(log().contains(QStringLiteral("] Purge: Enumerating Cache...")));
     EXPECT_TRUE(log().contains(QStringLiteral("items in total... Done!")));
     EXPECT_FALSE(window->busy());
-    EXPECT_FALSE(child<QPushButton>("ButtonAbort")->isVisible());
+    EXPECT_FALSE(child<QWidget>("ButtonAbort")->isVisible());
 }
 
 } // namespace

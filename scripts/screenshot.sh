@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Renders the main window (idle, busy, with a hint), the file types dialog and
+# the drive dialog in English and German under Xvfb, into build/screenshots/:
+# main-idle-en.png, main-busy-de.png, types-en.png, drive-de.png and so on.
+#
+#   scripts/screenshot.sh [BUILD_DIR]     (default build/release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+
+if [[ $build == build/release ]]; then
+  cmake --preset release >/dev/null
+fi
+cmake --build "$build" --target dorvane_screenshots framefetch -j2 >/dev/null
+
+output=build/screenshots
+mkdir -p "$output"
+xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bin/dorvane_screenshots" "$output"
