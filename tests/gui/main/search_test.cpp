@@ -5,11 +5,14 @@
 #include "StatusBar.h"
 #include "test_support.h"
 
+#include "Threads/Abort.h"
 #include "folders/TFolderBox.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -63,6 +66,51 @@ TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
     QTest::mouseClick(child<QWidget>("ButtonPerform"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(log().count(QStringLiteral("] 1 similar image pairs shown...")), 2);
+}
+
+TEST_F(WindowSearch, FilesDroppedOnThePreferencesAreSearchedWhenIdle) {
+    const QString pictures = folder(QStringLiteral("dropped"));
+    ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/a.jpg")));
+    ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/b.jpg")));
+    TFormMain& window = open();
+    window.show();
+    QWidget* prefs = child<QWidget>("Prefs");
+    auto drop = [prefs, &pictures] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(pictures + QStringLiteral("/a.jpg")),
+                      QUrl::fromLocalFile(pictures + QStringLiteral("/b.jpg"))});
+        // As the desktop does it: the drop goes where the drag was taken.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(prefs, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(prefs, &event);
+        QCoreApplication::processEvents();
+        return event.isAccepted();
+    };
+
+    window.setBusyText(QStringLiteral("Working"));
+    EXPECT_FALSE(drop());
+    EXPECT_FALSE(log().contains(QStringLiteral("Processing a list")));
+    window.setBusyText(QString());
+
+    EXPECT_TRUE(drop());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log().contains(QStringLiteral("] Processing a list of 2 files.")));
+    EXPECT_TRUE(log().contains(QStringLiteral("] 1 similar image pairs shown...")));
+    // The folder list had no part in it.
+    EXPECT_TRUE(window.folderBox().folders().isEmpty());
+}
+
+TEST_F(WindowSearch, ClosingAsksARunningSearchToStop) {
+    TFormMain& window = open();
+    window.show();
+    abortRequested = false;
+    window.close();
+    EXPECT_TRUE(abortRequested);
 }
 
 TEST_F(WindowSearch, DeleteCacheAsksFirstAndStartsAgain) {
