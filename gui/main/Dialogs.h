@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 class Dialogs {
@@ -27,7 +28,7 @@ public:
                                            const QString& label);
     // A modal dialog of the window (the file types dialog, the About box);
     // returns its result code.
-    virtual int runDialog(class QDialog& dialog);
+    virtual int runDialog(QDialog& dialog);
     // Hands a document, folder or address to the desktop; false when it refused.
     virtual bool openUrl(const QUrl& url);
 };

@@ -3,6 +3,7 @@
 // services (log book, information panel, busy state) and its life.
 #include "TFormMain.h"
 
+#include "DorvaneApplication.h"
 #include "HoverHelp.h"
 #include "LogBook.h"
 #include "Logo.h"
@@ -35,8 +36,6 @@
 #include "search/SearchService.h"
 #include "settings/CommaText.h"
 #include "settings/Settings.h"
-
-#include "DorvaneApplication.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
