@@ -175,8 +175,9 @@ void TFormMain::buildParts() {
     presets_ = new TThresholdPresets(ui_->Threshold, ui_->ComboAutoSet, this);
     fileDropper_ = new TPrefsDropTarget(ui_->Prefs);
 
-    hoverHelp_ = new THoverHelp(infoPanel_, ui_->PageControlSettings,
-                                [this] { return ui_->OptNormal->isEnabled() && !busy_; });
+    hoverHelp_ = new THoverHelp(
+        infoPanel_, ui_->PageControlSettings,
+        [this] { return ui_->OptNormal->isEnabled() && !busy_; }, this);
     hoverHelp_->watch(BusyControls::controlsBelow(ui_->Prefs));
     hoverHelp_->hideOver({ui_->Prefs, &folderBox(), &logBook(), &statusPanels(), ui_->PageControl1,
                           ui_->PageControlSettings});
