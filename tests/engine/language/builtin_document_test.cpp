@@ -152,7 +152,7 @@ TEST_F(BuiltInDocument, HoldsEnglishAndGermanWithTheirSections) {
         const char* section;
         std::size_t keys;
     } sizes[] = {{"TFormCompareImages", 33},
-                 {"TFormMain", 73},
+                 {"TFormMain", 78},
                  {"TFormRechooseDrive", 12},
                  {"TFormTypes", 9}};
     for (const TLanguage* language : {english, german}) {
