@@ -18,14 +18,14 @@ mkdir -p "$work/videos" "$work/home"
 fail() { echo "check-install: $*" >&2; exit 1; }
 
 for document in share/applications/dorvane.desktop \
-  share/icons/hicolor/scalable/apps/dorvane.svg share/doc/dorvane/guide.html \
+  share/icons/hicolor/scalable/apps/dorvane.svg share/icons/hicolor/48x48/apps/dorvane.png share/doc/dorvane/guide.html \
   share/doc/dorvane/CHANGELOG.html share/doc/dorvane/LICENSE; do
   [[ -f $prefix/usr/$document ]] || fail "$document is not installed"
 done
 grep -q '^Exec=dorvane %F$' "$prefix/usr/share/applications/dorvane.desktop" ||
   fail "the menu entry does not start dorvane with the chosen folders"
 
-for program in dorvane-cli framefetch; do
+for program in dorvane dorvane-cli framefetch; do
   [[ -x $bin/$program ]] || fail "$program is not installed in bin/"
   library=$(ldd "$bin/$program" | awk '/libdorvanecore/ {print $3}')
   [[ $library == "$prefix"/* ]] || fail "$program finds the core library at '$library', not in the prefix"
@@ -45,4 +45,4 @@ grep -q '"movie":[1-9]' <<<"$signature" || fail "the video was not read as a vid
 found=$(installed search --data-dir "$work/data" --format csv "$work/videos")
 grep -q 'copy.mp4' <<<"$found" || fail "search found no group of the two videos: $found"
 
-echo "check-install: the installed dorvane-cli and framefetch run from $prefix" >&2
+echo "check-install: the installed programs run from $prefix" >&2

@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     application.setApplicationName(QStringLiteral("dorvane"));
     application.setApplicationVersion(Version::text());
     application.setDesktopFileName(QStringLiteral("dorvane"));
-    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dorvane")));
+    QIcon bundled;
+    bundled.addFile(QStringLiteral(":/icons/dorvane-48.png"));
+    bundled.addFile(QStringLiteral(":/icons/dorvane-128.png"));
+    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dorvane"), bundled));
 
     try {
         DataDirectory::selectDataDirectory();
