@@ -21,9 +21,10 @@ inline constexpr std::int32_t ShowingLicense = 13;    // "Showing LICENSE"
 inline constexpr std::int32_t SupportedFormats = 18;  // "%d supported file formats."
 // "Configuration updated... Please check if something was changed."
 inline constexpr std::int32_t ConfigurationUpdated = 22;
-inline constexpr std::int32_t Ready = 23;         // "Ready..."
-inline constexpr std::int32_t DeletedFile = 205;  // "Deleted File "%s""
-inline constexpr std::int32_t PurgingCache = 700; // "Purging Cache"
+inline constexpr std::int32_t Ready = 23;          // "Ready..."
+inline constexpr std::int32_t FolderNotFound = 24; // "Folder not found, not searched: %s"
+inline constexpr std::int32_t DeletedFile = 205;   // "Deleted File "%s""
+inline constexpr std::int32_t PurgingCache = 700;  // "Purging Cache"
 
 // The new-files-only option of the folder list.
 inline constexpr std::int32_t NewOnlySince = 16;    // "Only new files\n(since %s)"

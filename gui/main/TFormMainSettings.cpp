@@ -22,6 +22,7 @@
 #include "settings/UpdateMerge.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 void TFormMain::loadSettings() {
@@ -61,7 +62,17 @@ void TFormMain::loadSettings() {
 
     if (settings.listAutoload()) {
         folderBox().clearFolders();
-        folderBox().addFolders(settings.listAutoloadList());
+        // A folder of the saved list may be gone (an unplugged disk, a
+        // renamed folder): the person learns which, and it is not searched.
+        QStringList present;
+        for (const QString& folder : settings.listAutoloadList()) {
+            if (QFileInfo(folder).isDir()) {
+                present.append(folder);
+            } else {
+                log(fillIn(languageText(TextId::FolderNotFound), {folder}));
+            }
+        }
+        folderBox().addFolders(present);
     }
 }
 

@@ -36,6 +36,7 @@ const std::map<int, QString>& englishCatalogue() {
         {21, R"(WebUpdate failed!\n\n"%s")"},
         {22, R"(Configuration updated... Please check if something was changed.)"},
         {23, R"(Ready...)"},
+        {24, R"(Folder not found, not searched: %s)"},
         {100, R"(Processing a list of %d files.)"},
         {102, R"(Processed File (%d of %d):\r\n%s)"},
         {103, R"(Files analysed... Comparing started...)"},
@@ -164,8 +165,8 @@ TEST_F(BuiltInDocument, HoldsEnglishAndGermanWithTheirSections) {
             EXPECT_EQ(keysOf(*language, s.section).size(), s.keys);
         }
     }
-    EXPECT_EQ(english->messages().size(), 81u);
-    EXPECT_EQ(german->messages().size(), 77u);
+    EXPECT_EQ(english->messages().size(), 82u);
+    EXPECT_EQ(german->messages().size(), 78u);
 }
 
 TEST_F(BuiltInDocument, EnglishMessagesAreTheCatalogue) {

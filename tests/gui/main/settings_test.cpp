@@ -59,14 +59,15 @@ protected:
 TEST_F(WindowSettings, HandWrittenFileReachesTheControlsAndGoesBack) {
     const QString pictures = folder(QStringLiteral("pictures"));
     const QString holiday = folder(QStringLiteral("holiday photos"));
+    const QString unplugged = QStringLiteral("/media/nobody/unplugged disk");
     writeSettings(QStringLiteral("[config]\n"
                                  "searchtype=3\nthreshold=20\nautonulldelete=1\nlistrecurse=0\n"
-                                 "listautoload=1\nlistautoloadlist=%1,\"%2\"\ncachemc=0\n"
+                                 "listautoload=1\nlistautoloadlist=%1,\"%2\",\"%3\"\ncachemc=0\n"
                                  "cachenm=1\nlowpriority=1\ndeletebroken=1\n"
                                  "saoorder=2,0,1,3,4,5,6,7,8\n"
                                  "[tweaks]\nnumthreads=3\nsaolevel=9\nnobin=1\n"
                                  "alternateimgapp=/usr/bin/viewer\n")
-                      .arg(pictures, holiday)
+                      .arg(pictures, holiday, unplugged)
                       .toUtf8());
     TFormMain& window = open();
 
@@ -79,7 +80,10 @@ TEST_F(WindowSettings, HandWrittenFileReachesTheControlsAndGoesBack) {
     EXPECT_TRUE(child<QCheckBox>("CheckCacheNM")->isChecked());
     EXPECT_TRUE(child<QCheckBox>("CheckPriority")->isChecked());
     EXPECT_TRUE(child<QCheckBox>("CheckBroken")->isChecked());
-    EXPECT_EQ(window.folderBox().folders(), (QStringList{holiday, pictures}));
+    EXPECT_EQ(window.folderBox().folders(), (QStringList{holiday, pictures}))
+        << "a folder of the saved list that is gone is not searched";
+    EXPECT_TRUE(window.logBook().lines().join(u'\n').contains(
+        QStringLiteral("] Folder not found, not searched: ") + unplugged));
     EXPECT_EQ(ruleCodes(), (QList<int>{2, 0, 1, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(child<QListWidget>("SAO")->item(0)->text(), QStringLiteral("Bigger File"));
     EXPECT_EQ(window.threadCount(), 3);
