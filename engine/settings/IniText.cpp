@@ -13,6 +13,18 @@ bool isBlank(QChar c) {
     return c.unicode() <= u' ';
 }
 
+// Binary junk, not text a person wrote: such a line is left out, so that
+// the next save writes a clean file.
+bool holdsControlCharacters(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < u' ' && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringView trimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -93,7 +105,7 @@ IniContent parseIni(QByteArrayView bytes) {
     const QStringList lines = decodeLines(bytes);
     for (const QString& raw : lines) {
         const QStringView line = trimmed(raw);
-        if (line.isEmpty()) {
+        if (line.isEmpty() || holdsControlCharacters(line)) {
             continue;
         }
         if (line.front() == u';' || line.front() == u'#') {

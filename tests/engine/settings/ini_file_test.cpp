@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 namespace {
@@ -301,9 +303,14 @@ TEST_F(IniFileTest, DamagedFilesGiveWhatCanBeReadAndNeverThrow) {
             EXPECT_EQ(file.readString(e.section, e.key, "missing"),
                       e.value.isNull() ? QString("missing") : e.value);
         }
-        // What was read is written back as it was read, and stays so.
+        // What was read is written back as it was read, and stays so: clean
+        // UTF-8 text without the junk.
         ASSERT_NO_THROW(file.save());
         const QByteArray once = readBytes(path());
+        EXPECT_TRUE(QUtf8StringView(once).isValidUtf8());
+        EXPECT_FALSE(std::any_of(once.begin(), once.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+        })) << "no control characters are written back";
         IniFile(path()).save();
         EXPECT_EQ(readBytes(path()), once);
     }
