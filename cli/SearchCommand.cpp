@@ -9,14 +9,13 @@
 #include "cache/DataDirectory.h"
 #include "cache/DatastoreDB.h"
 #include "cache/LockProbe.h"
-#include "language/LanguageManager.h"
+#include "language/LanguageScope.h"
 #include "search/AcceptFilter.h"
 #include "search/SearchService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <atomic>
 #include <csignal>
@@ -56,20 +55,6 @@ private:
     struct sigaction previous_ {};
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-class LanguageScope {
-public:
-    LanguageScope() : manager_(TLanguageManager::resource(), QLocale::system(), failure_) {
-        TLanguageManager::setInstance(&manager_);
-    }
-    ~LanguageScope() { TLanguageManager::setInstance(nullptr); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-
-private:
-    Language::ConsoleFailure failure_;
-    TLanguageManager manager_;
-};
 
 SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     SearchSettings settings;
@@ -140,7 +125,8 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     applyProfile(options, dataDirectory);
     checkFolders(options.folders);
     const QString acceptFilter = acceptFilterOf(options);
-    const LanguageScope language;
+    Language::ConsoleFailure languageFailure;
+    const LanguageScope language(languageFailure);
     openCache();
 
     CollectingReview review;

@@ -17,7 +17,7 @@
 #include "cache/DatastoreDB.h"
 #include "cache/Drives.h"
 #include "cache/Store.h"
-#include "language/LanguageManager.h"
+#include "language/LanguageScope.h"
 
 #include <dorvane/core.h>
 
@@ -28,7 +28,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -233,8 +232,7 @@ void measure(const char* what, Search search) {
 int run(int argc, char** argv, const QString& root) {
     QApplication application(argc, argv);
     Language::ConsoleFailure failure;
-    TLanguageManager manager(TLanguageManager::resource(), QLocale::system(), failure);
-    TLanguageManager::setInstance(&manager);
+    const LanguageScope language(failure);
     Unattended dialogs;
     int status = 0;
     {
@@ -269,7 +267,6 @@ int run(int argc, char** argv, const QString& root) {
         measure("cold search of 2 000 pictures", [&] { window.dropSearch({cold}); });
         printLogSince(window, seen);
     }
-    TLanguageManager::setInstance(nullptr);
     return status;
 }
 

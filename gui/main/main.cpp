@@ -10,11 +10,10 @@
 #include "LanguageWidgets.h"
 #include "cache/DataDirectory.h"
 #include "cache/Uninstall.h"
-#include "language/LanguageManager.h"
+#include "language/LanguageScope.h"
 
 #include <QDir>
 #include <QIcon>
-#include <QLocale>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -30,22 +29,6 @@ int uninstall() {
     }
     return 0;
 }
-
-// The process's language manager, from the built-in document, for as long
-// as the windows live.
-class LanguageScope {
-public:
-    LanguageScope() : manager_(TLanguageManager::resource(), QLocale::system(), failure_) {
-        TLanguageManager::setInstance(&manager_);
-    }
-    ~LanguageScope() { TLanguageManager::setInstance(nullptr); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-
-private:
-    Language::MessageBoxFailure failure_;
-    TLanguageManager manager_;
-};
 
 } // namespace
 
@@ -69,7 +52,8 @@ int main(int argc, char** argv) {
             return uninstall();
         }
 
-        const LanguageScope language;
+        Language::MessageBoxFailure languageFailure;
+        const LanguageScope language(languageFailure);
         installHintListener(application);
 
         TFormMain window(TFormMain::Setup{});
