@@ -25,6 +25,10 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +113,28 @@ QIcon themeIcon(const char* name, const QWidget* widget, QStyle::StandardPixmap 
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
 
+// A green start mark, with a pale one for the disabled button: the style's
+// black play mark looks the same greyed out, so a busy window seemed to
+// offer Perform.
+QIcon drawnPerformIcon() {
+    const auto mark = [](const QColor& fill, const QColor& edge) {
+        QPixmap pixmap(pictureIconSize, pictureIconSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(edge, 1.5));
+        painter.setBrush(fill);
+        const qreal s = pictureIconSize;
+        painter.drawPolygon(
+            QPolygonF{{s * 0.25, s * 0.15}, {s * 0.85, s * 0.5}, {s * 0.25, s * 0.85}});
+        return pixmap;
+    };
+    QIcon icon;
+    icon.addPixmap(mark(QColor(0x3d, 0x9b, 0x4f), QColor(0x25, 0x6b, 0x33)), QIcon::Normal);
+    icon.addPixmap(mark(QColor(0xd8, 0xdc, 0xd8), QColor(0xb0, 0xb4, 0xb0)), QIcon::Disabled);
+    return icon;
+}
+
 QAction* menuAction(QMenu* menu, const char* name, const QString& text, const QIcon& icon) {
     QAction* action = menu->addAction(icon, text);
     action->setObjectName(QLatin1String(name));
@@ -129,7 +155,7 @@ TFolderBox::TFolderBox(QWidget* parent) : QGroupBox(parent), d_(std::make_unique
     d_->folders->setIconSize(QSize(16, 16));
     d_->folders->installEventFilter(this);
 
-    const QIcon performIcon = themeIcon("system-search", this, QStyle::SP_MediaPlay);
+    const QIcon performIcon = QIcon::fromTheme(QStringLiteral("system-search"), drawnPerformIcon());
     const QIcon addIcon = themeIcon("folder-new", this, QStyle::SP_FileDialogNewFolder);
     const QIcon removeIcon = themeIcon("list-remove", this, QStyle::SP_DialogDiscardButton);
     const QIcon clearIcon = themeIcon("edit-clear", this, QStyle::SP_DialogResetButton);
