@@ -69,6 +69,12 @@ inline constexpr std::int32_t PurgeCleared = 708; // "Purge: Cleared %d items in
 inline constexpr std::int32_t PurgeCheckingDirectories = 710; // "Purge: Checking directories..."
 inline constexpr std::int32_t PurgeCheckingFiles = 711;       // "Purge: Checking files..."
 
+// The compare window's semi-automated deletion.
+inline constexpr std::int32_t ProcessingAutoDelete = 305; // "Processing AutoDelete..."
+// "Perform semi-automated delete. (File #%d) (S)"
+inline constexpr std::int32_t SaoButtonHint = 307;
+inline constexpr std::int32_t Identical = 308; // "Identical"
+
 // The file types dialog.
 inline constexpr std::int32_t NoTypeSelected = 1101; // "You have to select at least one type!"
 
