@@ -122,4 +122,21 @@ QString hashTextWaiting(const QString& path) {
     return worker->result;
 }
 
+void takeHash(FileFacts& facts, const QString& text) {
+    facts.hashText = text;
+    facts.hashState = text.isEmpty() ? HashState::Failed : HashState::Done;
+}
+
+Identity settleIdentity(FileFacts& first, FileFacts& candidate) {
+    if (identity(first, candidate) != Identity::Pending) {
+        return identity(first, candidate);
+    }
+    for (FileFacts* side : {&first, &candidate}) {
+        if (side->hashState == HashState::Pending) {
+            takeHash(*side, hashTextWaiting(side->path));
+        }
+    }
+    return identity(first, candidate);
+}
+
 } // namespace Review

@@ -4,6 +4,8 @@
 // holds up the main thread.
 #pragma once
 
+#include "review/FileFacts.h"
+
 #include <QObject>
 #include <QString>
 
@@ -60,5 +62,13 @@ private:
 // thread while the calling main thread keeps serving events. For steps that
 // must have the answer before they go on, such as the auto-delete pass.
 QString hashTextWaiting(const QString& path);
+
+// Records a job's answer: Done with the text, or Failed when it is empty.
+void takeHash(FileFacts& facts, const QString& hashText);
+
+// Hashes (waiting) the sides whose checksum is still pending, and only when
+// the checksum is what decides whether the pair is identical: files that
+// differ in size, pixels or type are never read.
+Identity settleIdentity(FileFacts& first, FileFacts& candidate);
 
 } // namespace Review

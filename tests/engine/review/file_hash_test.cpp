@@ -115,3 +115,40 @@ TEST(FileHash, CancelledJobStaysSilent) {
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(called);
 }
+
+// The pass hashes only pairs that the checksum can still tell apart.
+TEST(FileHash, SettleIdentityReadsOnlyWhenItDecides) {
+    QTemporaryDir dir;
+    const QByteArray bytes = QByteArrayLiteral("same bytes");
+    struct Case {
+        const char* name;
+        QByteArray candidateBytes;
+        std::uint64_t candidateSize; // as the facts say
+        Identity expected;
+        HashState candidateState;
+    };
+    const Case cases[] = {
+        {"copies", bytes, 10, Identity::Identical, HashState::Done},
+        {"same size, other bytes", QByteArrayLiteral("other byte"), 10, Identity::Different,
+         HashState::Done},
+        {"other size: never read", bytes, 11, Identity::Different, HashState::Pending},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileFacts first;
+        first.path = writeFile(dir, "first", bytes);
+        first.fileSize = 10;
+        FileFacts candidate;
+        candidate.path = writeFile(dir, QByteArray::number(++n).constData(), c.candidateBytes);
+        candidate.fileSize = c.candidateSize;
+        EXPECT_EQ(settleIdentity(first, candidate), c.expected);
+        EXPECT_EQ(candidate.hashState, c.candidateState);
+    }
+
+    FileFacts gone;
+    gone.path = dir.filePath(QStringLiteral("gone"));
+    FileFacts alsoGone = gone;
+    EXPECT_EQ(settleIdentity(gone, alsoGone), Identity::Different);
+    EXPECT_EQ(gone.hashState, HashState::Failed);
+}
