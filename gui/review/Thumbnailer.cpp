@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "review/Thumbnailer.h"
+
+#include <dorvane/codec.h>
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <memory>
+
+namespace {
+
+struct BitmapFree {
+    void operator()(GflBitmap* bitmap) const { gflFreeBitmap(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<GflBitmap, BitmapFree>;
+
+// A deep copy of the library picture as a QImage; null when it is unusable.
+QImage toImage(const GflBitmap& bitmap) {
+    if (bitmap.data == nullptr || bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.bytesPerPixel != 3 ||
+        bitmap.bytesPerLine < static_cast<uint32_t>(bitmap.width) * 3) {
+        return {};
+    }
+    const QImage::Format format =
+        bitmap.type == GFL_BGR ? QImage::Format_BGR888 : QImage::Format_RGB888;
+    QImage view(bitmap.data, bitmap.width, bitmap.height,
+                static_cast<qsizetype>(bitmap.bytesPerLine), format);
+    QImage copy = view.convertToFormat(QImage::Format_RGB32); // owns its pixels
+    if (bitmap.origin == GFL_BOTTOM_LEFT) {
+        copy.mirror(false, true);
+    }
+    return copy;
+}
+
+} // namespace
+
+ThumbnailResult loadThumbnail(const QString& path, QSize box) {
+    ThumbnailResult result;
+    try {
+        GflLoadParams params;
+        gflGetDefaultThumbnailParams(&params);
+        params.flags |= GFL_LOAD_SKIP_ALPHA;
+        GflBitmap* raw = nullptr;
+        const QByteArray name = QFile::encodeName(path);
+        result.code =
+            gflLoadThumbnailDV(name.constData(), box.width(), box.height(), &raw, &params, nullptr);
+        const BitmapPtr bitmap(raw);
+        if (result.code == GFL_NO_ERROR) {
+            result.image = bitmap ? toImage(*bitmap) : QImage();
+            if (result.image.isNull()) {
+                result.code = GFL_ERROR_BAD_BITMAP;
+            }
+        }
+    } catch (...) {
+        result = {GFL_UNKNOWN_ERROR, {}};
+    }
+    return result;
+}
+
+Thumbnailer::Thumbnailer(QString path, QSize box, QObject* receiver, Deliver deliver)
+    : path_(std::move(path)) {
+    // The receiver outlives the thread: its owner joins it before the
+    // receiver is destroyed, so posting to it is safe.
+    thread_ = std::thread([path = path_, box, receiver, deliver = std::move(deliver)]() {
+        ThumbnailResult result = loadThumbnail(path, box);
+        // Posted: the receiver's thread alone touches the picture from here on.
+        QMetaObject::invokeMethod(
+            receiver, [deliver, result = std::move(result)]() { deliver(result); },
+            Qt::QueuedConnection);
+    });
+}
+
+Thumbnailer::~Thumbnailer() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
