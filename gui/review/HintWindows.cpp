@@ -50,7 +50,7 @@ void TBaseHint::setLogo(const QPixmap& logo) {
 
 void TBaseHint::setHintText(const QString& text) {
     text_ = layoutText(text);
-    const QSize size = measure(textFont(), text_);
+    const QSize size = measureText(text_);
     textRect_ = QRect(TextOrigin, size);
     resize(size + margins());
     update();
@@ -58,6 +58,10 @@ void TBaseHint::setHintText(const QString& text) {
 
 QSize TBaseHint::sizeHint() const {
     return textRect_.size() + margins();
+}
+
+QSize TBaseHint::measureText(const QString& text) const {
+    return measure(textFont(), text);
 }
 
 QString TBaseHint::layoutText(const QString& text) const {
@@ -107,6 +111,21 @@ QFont TFileHint::textFont() const {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QToolTip::font().pointSizeF());
     return font;
+}
+
+QSize TFileHint::measureText(const QString& text) const {
+    // The bold first line is wider than the same line in the normal font;
+    // measured in bold, a long path is not cut at the window's edge.
+    const int lineFeed = text.indexOf(QLatin1Char('\n'));
+    QFont bold = textFont();
+    bold.setBold(true);
+    const QSize first = measure(bold, lineFeed < 0 ? text : text.left(lineFeed));
+    if (lineFeed < 0) {
+        return first;
+    }
+    const QFont normal = textFont();
+    const QSize rest = measure(normal, text.mid(lineFeed + 1));
+    return {qMax(first.width(), rest.width()), QFontMetrics(normal).height() + 2 + rest.height()};
 }
 
 void TFileHint::drawText(QPainter& painter) const {

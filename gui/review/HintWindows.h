@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 class TBaseHint : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +41,10 @@ protected:
     virtual QString layoutText(const QString& text) const;
     virtual QFont textFont() const;
     virtual QSize margins() const { return {42, 18}; }
+    // The room the drawn text takes.
+    virtual QSize measureText(const QString& text) const;
     // Draws the text into textRect().
-    virtual void drawText(class QPainter& painter) const;
+    virtual void drawText(QPainter& painter) const;
 
 private:
     QPixmap logo_;
@@ -57,5 +61,6 @@ protected:
     QString layoutText(const QString& text) const override;
     QFont textFont() const override;
     QSize margins() const override { return {50, 24}; }
+    QSize measureText(const QString& text) const override;
     void drawText(QPainter& painter) const override;
 };

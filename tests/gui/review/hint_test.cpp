@@ -6,9 +6,12 @@
 #include "review/THintListener.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,14 @@ TEST(HintWindows, BaseHintWrapsAndFileHintKeepsItsLines) {
     EXPECT_EQ(file.drawnText().count(QLatin1Char('\n')), 1);
     EXPECT_EQ(file.size(), file.textRect().size() + QSize(50, 24));
     EXPECT_GT(file.width(), base.width()); // one long line, not wrapped
+
+    // A long path in bold fits its window.
+    const QString path = QStringLiteral("/pictures/holidays/2009/WWWWWWWWWWWWWWWWWWWW.jpg");
+    file.setHintText(path);
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    bold.setPointSizeF(QToolTip::font().pointSizeF());
+    bold.setBold(true);
+    EXPECT_GE(file.textRect().width(), QFontMetrics(bold).horizontalAdvance(path));
 }
 
 TEST(HintWindows, PaintTheLogoBar) {
@@ -107,6 +118,32 @@ TEST(HintWindows, PaintTheLogoBar) {
 }
 
 namespace {
+
+// The hint windows on screen.
+int shownHints() {
+    int shown = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const TBaseHint*>(widget) != nullptr && widget->isVisible()) {
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+// Counts the tool-tip events that reach a widget past the application's
+// filters.
+class ToolTipCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 // A tool-tip event on widget, as Qt sends it when the pointer rests.
 bool sendToolTip(QWidget& widget) {
@@ -128,6 +165,8 @@ TEST(HintListener, ShowsOurWindowForTheWidgetsHint) {
     button->setToolTip(QStringLiteral("!"));
     bare->setToolTip(QStringLiteral("   "));
     window.show();
+    ToolTipCounter reached;
+    button->installEventFilter(&reached);
 
     {
         THintListener listener(*app, QPixmap());
@@ -136,6 +175,7 @@ TEST(HintListener, ShowsOurWindowForTheWidgetsHint) {
         EXPECT_EQ(listener.currentKind(), Hint::Kind::File);
         EXPECT_NE(qobject_cast<TFileHint*>(listener.currentHint()), nullptr);
         EXPECT_EQ(listener.currentHint()->drawnText(), QStringLiteral("/pics/a b.jpg"));
+        EXPECT_EQ(shownHints(), 1);
 
         sendToolTip(*button);
         ASSERT_NE(listener.currentHint(), nullptr);
@@ -161,5 +201,10 @@ TEST(HintListener, ShowsOurWindowForTheWidgetsHint) {
         preview->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(listener.currentHint(), nullptr);
+        EXPECT_EQ(reached.count, 0); // taken over
     }
+    // Without the listener the tool tips are Qt's again.
+    sendToolTip(*button);
+    EXPECT_EQ(reached.count, 1);
+    EXPECT_EQ(shownHints(), 0);
 }
