@@ -69,20 +69,12 @@ bool THintListener::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr) {
+        // A widget without a hint of its own: Qt offers the event to its
+        // parent next (and to us again), and item views show their items'.
+        if (widget == nullptr || widget->toolTip().isEmpty()) {
             return false;
         }
-        const auto* help = static_cast<QHelpEvent*>(event);
-        // The widget (or the nearest parent) that has a hint, as Qt looks.
-        QWidget* owner = widget;
-        while (owner != nullptr && owner->toolTip().isEmpty() && !owner->isWindow()) {
-            owner = owner->parentWidget();
-        }
-        if (owner == nullptr || owner->toolTip().isEmpty()) {
-            hideHint();
-            return false; // nothing of ours: let the widget handle it
-        }
-        showHint(owner->toolTip(), help->globalPos(), owner);
+        showHint(widget->toolTip(), static_cast<QHelpEvent*>(event)->globalPos(), widget);
         return true;
     }
     case QEvent::Leave:

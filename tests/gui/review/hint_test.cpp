@@ -161,6 +161,9 @@ TEST(HintListener, ShowsOurWindowForTheWidgetsHint) {
     auto* preview = new QWidget(&window);
     auto* button = new QWidget(&window);
     auto* bare = new QWidget(&window);
+    auto* group = new QWidget(&window);
+    auto* inner = new QWidget(group);
+    group->setToolTip(QStringLiteral("The group"));
     preview->setToolTip(QStringLiteral("!/pics/a b.jpg"));
     button->setToolTip(QStringLiteral("!"));
     bare->setToolTip(QStringLiteral("   "));
@@ -182,6 +185,12 @@ TEST(HintListener, ShowsOurWindowForTheWidgetsHint) {
         EXPECT_EQ(listener.currentKind(), Hint::Kind::Base);
         EXPECT_EQ(qobject_cast<TFileHint*>(listener.currentHint()), nullptr);
         EXPECT_EQ(listener.currentHint()->drawnText(), QStringLiteral("!"));
+
+        // A widget without a hint shows its parent's, as Qt passes it on.
+        QHelpEvent innerEvent(QEvent::ToolTip, QPoint(1, 1), inner->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(inner, &innerEvent);
+        ASSERT_NE(listener.currentHint(), nullptr);
+        EXPECT_EQ(listener.currentHint()->drawnText(), QStringLiteral("The group"));
 
         // Blanks: nothing shown, the hint before it hidden.
         sendToolTip(*bare);
