@@ -4,8 +4,10 @@
 // name, hint, selection and click.
 #include "components/IconManagement.h"
 #include "review/TFrmPreview.h"
+#include "review/Thumbnailer.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +32,26 @@ void waitReady(const TFrmPreview& frame) {
 }
 
 } // namespace
+
+TEST(Thumbnail, FitsTheBoxKeepingTheShapeOfThePicture) {
+    for (const char* name :
+         {"photo-aqua.jpg", "photo-garden.jpg", "photo-lady-bird.jpg", "photo-yellow-flower.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = dataDir + "/" + name;
+        const QSize original = QImageReader(path).size(); // Qt's own reading
+        ASSERT_TRUE(original.isValid());
+        const ThumbnailResult result = loadThumbnail(path, QSize(60, 60));
+        ASSERT_EQ(result.code, 0);
+        const QSize size = result.image.size();
+        EXPECT_LE(size.width(), 60);
+        EXPECT_LE(size.height(), 60);
+        EXPECT_EQ(qMax(size.width(), size.height()), 60);
+        const double expected = double(original.width()) / original.height();
+        EXPECT_NEAR(double(size.width()) / size.height(), expected, 0.05 * expected);
+    }
+    EXPECT_NE(loadThumbnail(dataDir + "/README.md", QSize(60, 60)).code, 0);
+    EXPECT_TRUE(loadThumbnail(dataDir + "/README.md", QSize(60, 60)).image.isNull());
+}
 
 TEST(Preview, ARealPictureGetsItsThumbnailFromTheWorker) {
     QWidget strip;
