@@ -50,7 +50,7 @@ void TFrmPreview::setSelected(bool selected) {
 }
 
 void TFrmPreview::thumbnailArrived(const ThumbnailResult& result) {
-    thumbnailer_.reset(); // joins the finished thread
+    thumbnailer_.reset(); // its thread has done its part
     hasThumbnail_ = result.code == 0 && !result.image.isNull();
     const QPixmap picture = hasThumbnail_
                                 ? QPixmap::fromImage(result.image)

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,21 +61,60 @@ ThumbnailResult loadThumbnail(const QString& path, QSize box) {
     return result;
 }
 
+// What the thread and its Thumbnailer share: the receiver, cleared when the
+// Thumbnailer goes, so the thread never posts to a receiver that is gone.
+struct Thumbnailer::Link {
+    std::mutex mutex;
+    QObject* receiver;
+};
+
+namespace {
+
+// The thumbnail threads still running, for waitForAll.
+struct Running {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Running& running() {
+    static Running instance;
+    return instance;
+}
+
+} // namespace
+
 Thumbnailer::Thumbnailer(QString path, QSize box, QObject* receiver, Deliver deliver)
-    : path_(std::move(path)) {
-    // The receiver outlives the thread: its owner joins it before the
-    // receiver is destroyed, so posting to it is safe.
-    thread_ = std::thread([path = path_, box, receiver, deliver = std::move(deliver)]() {
+    : path_(std::move(path)), link_(std::make_shared<Link>()) {
+    link_->receiver = receiver;
+    {
+        const std::lock_guard lock(running().mutex);
+        ++running().count;
+    }
+    std::thread([path = path_, box, link = link_, deliver = std::move(deliver)]() {
         ThumbnailResult result = loadThumbnail(path, box);
-        // Posted: the receiver's thread alone touches the picture from here on.
-        QMetaObject::invokeMethod(
-            receiver, [deliver, result = std::move(result)]() { deliver(result); },
-            Qt::QueuedConnection);
-    });
+        {
+            // Posted: the receiver's thread alone touches the picture from
+            // here on. Under the lock, so the receiver cannot go meanwhile.
+            const std::lock_guard lock(link->mutex);
+            if (link->receiver != nullptr) {
+                QMetaObject::invokeMethod(
+                    link->receiver, [deliver, result = std::move(result)]() { deliver(result); },
+                    Qt::QueuedConnection);
+            }
+        }
+        const std::lock_guard lock(running().mutex);
+        --running().count;
+        running().ended.notify_all();
+    }).detach();
 }
 
 Thumbnailer::~Thumbnailer() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    const std::lock_guard lock(link_->mutex);
+    link_->receiver = nullptr;
+}
+
+bool Thumbnailer::waitForAll(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(running().mutex);
+    return running().ended.wait_for(lock, timeout, []() { return running().count == 0; });
 }

@@ -8,9 +8,10 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
+#include <memory>
 
 // What loading a thumbnail gives: the core library's code (GFL_NO_ERROR, a
 // GFL_ERROR_*, or GFL_UNKNOWN_ERROR for anything unexpected) and, on success,
@@ -26,17 +27,19 @@ struct ThumbnailResult {
 ThumbnailResult loadThumbnail(const QString& path, QSize box);
 
 // One thumbnail on its own thread. The result reaches deliver on receiver's
-// thread through a queued call. receiver must outlive this object (its owner
-// holds it), so the thread can always post to it.
+// thread through a queued call, unless this object is destroyed first.
 //
-// Threads: made and destroyed on receiver's thread. The destructor joins the
-// thread; a thumbnail is small, so a frame closed while loading waits only
-// briefly. A result posted to a receiver that is then destroyed is dropped by
-// Qt with the receiver's pending events.
+// Threads: made and destroyed on receiver's thread, which never waits for
+// the decoder: destroying a Thumbnailer whose thread still runs cuts it off
+// from the receiver (nothing more is posted) and lets it finish on its own.
+// A result posted just before is dropped by Qt with the receiver's pending
+// events. Before the core library is shut down, waitForAll makes sure no
+// such thread still decodes.
 class Thumbnailer {
 public:
     using Deliver = std::function<void(ThumbnailResult)>;
 
+    // receiver must live until this object is destroyed.
     Thumbnailer(QString path, QSize box, QObject* receiver, Deliver deliver);
     ~Thumbnailer();
     Thumbnailer(const Thumbnailer&) = delete;
@@ -44,7 +47,13 @@ public:
 
     const QString& path() const { return path_; }
 
+    // Waits up to timeout for every thumbnail thread of the process to end;
+    // true when none runs any more. For shutdown, before coreUninit.
+    static bool waitForAll(std::chrono::milliseconds timeout);
+
 private:
+    struct Link;
+
     const QString path_;
-    std::thread thread_;
+    std::shared_ptr<Link> link_;
 };

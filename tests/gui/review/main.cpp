@@ -2,6 +2,8 @@
 // The review tests use real widgets, so they need an application object;
 // the offscreen platform lets them run without a display. Thumbnails come
 // from the core library, so the library is started.
+#include "review/Thumbnailer.h"
+
 #include <dorvane/core.h>
 
 #include <QApplication>
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = RUN_ALL_TESTS();
+    // Frames closed while loading leave their threads to finish.
+    if (!Thumbnailer::waitForAll(std::chrono::minutes(1))) {
+        return 1;
+    }
     coreUninit();
     return result;
 }

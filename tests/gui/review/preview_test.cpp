@@ -143,10 +143,15 @@ TEST(Preview, NameHintSelectionAndClick) {
 }
 
 TEST(Preview, AFrameClosedWhileLoadingGoesQuietly) {
-    QWidget strip;
-    TIconManagement icons;
-    for (int i = 0; i < 8; ++i) {
-        new TFrmPreview(&strip, icons, dataDir + "/photo-yellow-flower.jpg", {});
+    {
+        QWidget strip;
+        TIconManagement icons;
+        for (int i = 0; i < 8; ++i) {
+            new TFrmPreview(&strip, icons, dataDir + "/photo-yellow-flower.jpg", {});
+        }
+        // Destroyed with the strip at once, without waiting for the loads.
     }
-    // Destroyed with the strip right away; the posted results are dropped.
+    // The threads end on their own and post nothing to the frames gone.
+    EXPECT_TRUE(Thumbnailer::waitForAll(std::chrono::minutes(1)));
+    QCoreApplication::processEvents();
 }
