@@ -51,6 +51,13 @@ bool isWebAddress(const QString& target) {
     return false;
 }
 
+QString quotedParameter(const QString& argument) {
+    // Inside quotes the split reads three quotes as one literal quote.
+    QString escaped = argument;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
 DesktopCommand desktopOpenCommand(const QString& target, const QString& parameters,
                                   const QString& directory) {
     DesktopCommand command;

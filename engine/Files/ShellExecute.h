@@ -62,6 +62,11 @@ struct DesktopCommand {
 DesktopCommand desktopOpenCommand(const QString& target, const QString& parameters,
                                   const QString& directory);
 
+// One argument for the parameters above: quoted, with its own quotes written
+// so that the split gives back exactly `argument` (a file may be named
+// 'say "cheese".jpg').
+QString quotedParameter(const QString& argument);
+
 // Starts desktopOpenCommand's program detached; true when it started.
 bool desktopOpen(const QString& target, const QString& parameters, const QString& directory);
 

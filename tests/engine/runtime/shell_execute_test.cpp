@@ -116,3 +116,15 @@ TEST(DesktopOpenCommand, ProgramAndArguments) {
         EXPECT_EQ(command.workingDirectory, c.expected.workingDirectory);
     }
 }
+
+TEST(DesktopOpenCommand, AQuotedParameterSplitsBackIntoTheSameName) {
+    for (const QString& name :
+         {QStringLiteral("/pics/a b.jpg"), QStringLiteral("/pics/say \"cheese\".jpg"),
+          QStringLiteral("/pics/\"\"\"three\".jpg"), QStringLiteral("/pics/tab\there\nline.jpg"),
+          QStringLiteral("/pics/äöü 'x'.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        const DesktopCommand command =
+            desktopOpenCommand(QStringLiteral("/usr/bin/viewer"), quotedParameter(name), {});
+        EXPECT_EQ(command.arguments, QStringList{name});
+    }
+}
