@@ -78,4 +78,14 @@ inline constexpr std::int32_t Identical = 308; // "Identical"
 // The file types dialog.
 inline constexpr std::int32_t NoTypeSelected = 1101; // "You have to select at least one type!"
 
+// The compare window.
+inline constexpr std::int32_t Overwritten = 206;       // ""%s" overwritten with "%s""
+inline constexpr std::int32_t LoadingFirstImage = 301; // "Loading first image\n"%s""
+inline constexpr std::int32_t LoadingThumbnail = 303;  // "Loading thumbnail #%d"
+inline constexpr std::int32_t LoadingFile = 304;       // "Loading %s"
+inline constexpr std::int32_t LoadingFullSize = 306;   // "Loading full-size versions"
+// "Information:\r\n\r\nFile:\t%s\r\nPath:\t%s\r\n\r\nSize:\t%s\r\nWidth:\t%d px\r\nHeight:\t%d px"
+inline constexpr std::int32_t FileInformation = 1001;
+inline constexpr std::int32_t Dimensions = 1003; // "%d x %d px"
+
 } // namespace TextId

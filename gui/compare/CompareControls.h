@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The controls of the compare window, made by its layout and used by its
+// behaviour. Every pointer is a child owned by the window.
+#pragma once
+
+#include "TFormCompareImages.h"
+
+#include <QLabel>
+
+#include <array>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QGroupBox;
+class QFrame;
+
+// The controls of one side (0: first file, 1: candidate).
+struct SideControls {
+    QFrame* panel = nullptr;
+    QLabel* small = nullptr;       // Small1/Small2: the thumbnail
+    QScrollArea* scroll = nullptr; // ScrollBox1/ScrollBox2
+    QLabel* full = nullptr;        // Full1/Full2: the full-size picture
+    QLabel* icon = nullptr;        // Icon1/Icon2
+    QLabel* marker = nullptr;      // ImgSAO1/ImgSAO2
+    QGroupBox* group = nullptr;    // GroupFile1/GroupFile2
+    QLabel* path = nullptr;        // LabelPath1/LabelPath2
+    QLabel* size = nullptr;
+    QLabel* dimensions = nullptr;
+    QLabel* crc = nullptr;
+    QLabel* type = nullptr;
+    QLabel* modified = nullptr;
+};
+
+struct TFormCompareImages::Controls {
+    std::array<SideControls, 2> side;
+    QPushButton* small = nullptr;
+    QPushButton* full = nullptr;
+    QPushButton* delete1 = nullptr;
+    QPushButton* delete2 = nullptr;
+    QPushButton* swap1 = nullptr;
+    QPushButton* swap2 = nullptr;
+    QPushButton* deleteAll = nullptr;
+    QPushButton* sao = nullptr;
+    QLabel* saoLabel = nullptr;  // LabelSAO
+    QLabel* compLabel = nullptr; // LabelComp
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
+    QPushButton* fastStep = nullptr;
+    QPushButton* abort = nullptr;
+    QScrollArea* scroller = nullptr; // the candidate strip
+    QMenu* menu = nullptr;           // CtxPopup
+    QAction* ctxOpen = nullptr;
+    QAction* ctxOpenFolder = nullptr;
+    QAction* ctxDelete = nullptr;
+    QAction* ctxDeleteBoth = nullptr;
+    QAction* ctxSwap = nullptr;
+    QAction* ctxWcm = nullptr;
+    QAction* ctxProperties = nullptr;
+};

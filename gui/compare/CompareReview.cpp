@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CompareReview.h"
+
+#include "LanguageWidgets.h"
+#include "language/LanguageManager.h"
+
+CompareReview::CompareReview(CompareHost& host, CompareOptions options, QWidget* owner)
+    : host_(host), options_(options), owner_(owner) {}
+
+CompareReview::~CompareReview() = default;
+
+TFormCompareImages& CompareReview::window(TMatrix& entry, const TMResList& matches) {
+    if (!window_) {
+        window_ = std::make_unique<TFormCompareImages>(host_, options_, entry, matches, owner_);
+        if (TLanguageManager* languages = TLanguageManager::instance()) {
+            languages->translate(window_.get(), Language::widgetTable());
+        }
+    }
+    return *window_;
+}
+
+bool CompareReview::autoDelete(TMatrix& entry, TMResList& matches) {
+    window(entry, matches);
+    return true;
+}
+
+ReviewResult CompareReview::show(TMatrix& entry, TMResList& matches, bool /*backward*/) {
+    TFormCompareImages& form = window(entry, matches);
+    if (onWindow) {
+        onWindow(form);
+    }
+    form.exec();
+    return form.result();
+}
+
+ReviewCounts CompareReview::finish() {
+    ReviewCounts counts;
+    if (window_) {
+        counts = window_->counts();
+        window_.reset();
+    }
+    return counts;
+}

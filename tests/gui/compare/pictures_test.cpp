@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two picture views: thumbnails made on a worker and posted back, the
+// placeholder for a file that is no picture, and the facts beside them.
+#include "compare/TFormCompareImages.h"
+#include "compare_support.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+class ComparePictures : public CompareFolder {
+protected:
+    // Waits for the worker's answer to reach the view (bounded only so that
+    // a lost answer fails instead of hanging).
+    static bool pictureArrives(QLabel* view) {
+        return QTest::qWaitFor([view] { return !view->pixmap().isNull(); }, 60000);
+    }
+};
+
+TEST_F(ComparePictures, BothSidesShowTheirThumbnailsAndFacts) {
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& second = picture("photo-garden.jpg", "b.jpg");
+    TFormCompareImages window(host_, {}, first, {{&second, 7}});
+    window.open();
+    for (const char* side : {"1", "2"}) {
+        SCOPED_TRACE(side);
+        auto* view = window.findChild<QLabel*>(QStringLiteral("Small") + side);
+        ASSERT_TRUE(pictureArrives(view));
+        auto* dimensions = window.findChild<QLabel*>(QStringLiteral("ValueDimensions") + side);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dimensions->text().isEmpty(); }, 60000));
+        EXPECT_TRUE(dimensions->text().endsWith(" px"));
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("ValueType") + side)->text(), "jpeg");
+        EXPECT_TRUE(view->toolTip().startsWith("!Information:"));
+        EXPECT_TRUE(
+            window.findChild<QLabel*>(QStringLiteral("ValueSize") + side)->text().endsWith("KB"));
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("LabelPath") + side)->text(), pics_);
+    }
+    EXPECT_EQ(window.findChild<QGroupBox*>("GroupFile1")->title(), "a.jpg");
+    EXPECT_EQ(window.findChild<QGroupBox*>("GroupFile2")->title(), "b.jpg");
+    EXPECT_EQ(window.findChild<QLabel*>("LabelComp")->text(), "7");
+    EXPECT_EQ(host_.informed.first(), "Loading first image\n\"a.jpg\"");
+    EXPECT_TRUE(host_.informed.contains("Loading thumbnail #1"));
+}
+
+TEST_F(ComparePictures, AFileThatIsNoPictureShowsThePlaceholder) {
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& broken = entries_.emplace_back();
+    broken.setPath(pics_ + "/broken.jpg");
+    broken.valid = 1;
+    {
+        QFile file(broken.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    TFormCompareImages window(host_, {}, first, {{&broken, 1}});
+    window.open();
+    auto* view = window.findChild<QLabel*>("Small2");
+    ASSERT_TRUE(pictureArrives(view));
+    EXPECT_TRUE(window.findChild<QLabel*>("ValueDimensions2")->text().isEmpty());
+    EXPECT_EQ(window.findChild<QLabel*>("ValueSize2")->text(), "20 b");
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
