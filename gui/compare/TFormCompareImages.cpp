@@ -2,6 +2,7 @@
 #include "TFormCompareImages.h"
 
 #include "CompareControls.h"
+#include "CompareFacts.h"
 #include "CompareHost.h"
 #include "PictureLoad.h"
 
@@ -86,6 +87,14 @@ struct TFormCompareImages::Side {
     bool drawOk = false; // the file existed when it was drawn
     quint64 ticket = 0;  // which thumbnail request is awaited
     bool pictureKnown = false;
+    QString hashText;
+    bool hashKnown = false;
+    bool hashFailed = false;
+    std::unique_ptr<HashRequest> hash; // the checksum being made
+
+    ShownFacts facts() const {
+        return {path, fileSize, typeText, width, height, hashText, hashKnown, hashFailed, modified};
+    }
 };
 
 TFormCompareImages::TFormCompareImages(CompareHost& host, const CompareOptions& options,
@@ -452,6 +461,17 @@ void TFormCompareImages::drawSide(int index) {
     side.fileSize = static_cast<std::uint64_t>(info.size());
     side.modified = fileTimeOfUnixMs(info.lastModified().toMSecsSinceEpoch());
     fillLabels(index);
+    side.hash = std::make_unique<HashRequest>(
+        side.path, [this, index, ticket = side.ticket](const QString& text) {
+            Side& answered = *sides_[static_cast<std::size_t>(index)];
+            if (ticket != answered.ticket) {
+                return;
+            }
+            answered.hashText = text;
+            answered.hashKnown = !text.isEmpty();
+            answered.hashFailed = text.isEmpty();
+            fillLabels(index);
+        });
 
     const QFileIconProvider icons;
     const QPixmap icon = icons.icon(info).pixmap(32, 32);
@@ -543,9 +563,30 @@ void TFormCompareImages::fillLabels(int index) {
         controls.dimensions->clear();
         controls.type->clear();
     }
-    // Seam: the checksum (engine/review, FileHashJob) and the colours of the
-    // facts (compareFacts) come with the review engine.
-    controls.crc->clear();
+    controls.crc->setText(side.hashText);
+    showTints();
+}
+
+void TFormCompareImages::showTints() {
+    std::array<SideTints, 2> tints{};
+    if (current_) {
+        tints = tintsOf(sides_[First]->facts(), sides_[Candidate]->facts());
+    }
+    for (std::size_t index = 0; index < 2; ++index) {
+        const SideControls& controls = ui_->side[index];
+        const SideTints& tint = tints[index];
+        const std::pair<QLabel*, FactTint> labels[] = {
+            {controls.size, tint.size},         {controls.dimensions, tint.dimensions},
+            {controls.type, tint.type},         {controls.crc, tint.hash},
+            {controls.modified, tint.modified},
+        };
+        for (const auto& [label, colour] : labels) {
+            label->setStyleSheet(
+                colour == FactTint::Equal    ? QStringLiteral("color: rgb(255, 0, 0);")
+                : colour == FactTint::Larger ? QStringLiteral("color: rgb(0, 128, 0);")
+                                             : QString());
+        }
+    }
 }
 
 void TFormCompareImages::openSide(int index) {

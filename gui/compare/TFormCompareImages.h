@@ -108,6 +108,8 @@ private:
     void showThumbnail(int side, quint64 ticket, const QImage& image, int width, int height,
                        const QString& typeText, bool ok);
     void fillLabels(int side);
+    // Red for equal facts, green for the larger or newer side.
+    void showTints();
     void selectCandidate(std::size_t index);
     void showNoCandidate();
 

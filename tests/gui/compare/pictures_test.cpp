@@ -4,6 +4,7 @@
 #include "compare/TFormCompareImages.h"
 #include "compare_support.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -61,6 +62,53 @@ TEST_F(ComparePictures, AFileThatIsNoPictureShowsThePlaceholder) {
     EXPECT_TRUE(window.findChild<QLabel*>("ValueDimensions2")->text().isEmpty());
     EXPECT_EQ(window.findChild<QLabel*>("ValueSize2")->text(), "20 b");
     EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class CompareFactColours : public CompareFolder {
+protected:
+    static QString colourOf(const QLabel* label) { return label->styleSheet(); }
+};
+
+// Two copies of one picture agree in every fact; the checksum arrives from
+// its worker and turns red on both sides.
+TEST_F(CompareFactColours, CopiesShowEveryFactEqual) {
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& second = picture("photo-aqua.jpg", "b.jpg");
+    TFormCompareImages window(host_, {}, first, {{&second, 0}});
+    window.open();
+    auto* crc1 = window.findChild<QLabel*>("ValueCRC1");
+    auto* crc2 = window.findChild<QLabel*>("ValueCRC2");
+    auto* type2 = window.findChild<QLabel*>("ValueType2");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !crc1->text().isEmpty() && !crc2->text().isEmpty() && !type2->text().isEmpty();
+        },
+        60000));
+    EXPECT_EQ(crc1->text(), crc2->text());
+    EXPECT_EQ(crc1->text().size(), 8);
+    const QString red = "color: rgb(255, 0, 0);";
+    for (const char* name : {"ValueSize1", "ValueSize2", "ValueCRC1", "ValueCRC2"}) {
+        EXPECT_EQ(colourOf(window.findChild<QLabel*>(name)), red) << name;
+    }
+}
+
+TEST_F(CompareFactColours, TheLargerFileIsGreen) {
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& second = picture("photo-garden.jpg", "b.jpg");
+    const bool firstLarger = QFileInfo(first.path()).size() > QFileInfo(second.path()).size();
+    ASSERT_NE(QFileInfo(first.path()).size(), QFileInfo(second.path()).size());
+    TFormCompareImages window(host_, {}, first, {{&second, 9}});
+    window.open();
+    const QString green = "color: rgb(0, 128, 0);";
+    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize1")), firstLarger ? green : QString());
+    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize2")), firstLarger ? QString() : green);
+    auto* crc2 = window.findChild<QLabel*>("ValueCRC2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !crc2->text().isEmpty(); }, 60000));
+    EXPECT_EQ(colourOf(crc2), QString());
 }
 
 } // namespace
