@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CompareFacts.h"
 
+#include "language/Text.h"
+#include "language/TextIds.h"
+#include "review/DeletionRules.h"
 #include "review/FileFacts.h"
 #include "review/FileHash.h"
 
@@ -57,3 +60,16 @@ HashRequest::HashRequest(const QString& path, std::function<void(const QString&)
     : job_(std::make_unique<Job>(path, std::move(done))) {}
 
 HashRequest::~HashRequest() = default;
+
+RuleChoice chooseByRules(const QList<std::int32_t>& codes, const QStringList& texts,
+                         const ShownFacts& first, const ShownFacts& candidate) {
+    const Review::FileFacts firstFacts = factsOf(first);
+    const Review::FileFacts candidateFacts = factsOf(candidate);
+    const Review::SaoDecision decision = Review::evaluateRules(
+        codes, firstFacts, candidateFacts, Review::identity(firstFacts, candidateFacts));
+    RuleChoice choice;
+    choice.target = static_cast<std::int32_t>(decision.target);
+    choice.label = Review::saoLabelText(decision, texts, languageText(TextId::Identical));
+    choice.waitingForHash = decision.waitingForHash;
+    return choice;
+}

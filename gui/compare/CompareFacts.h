@@ -5,7 +5,9 @@
 // Review interface share a name and cannot meet in one source file.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -50,3 +52,15 @@ private:
     struct Job;
     std::unique_ptr<Job> job_;
 };
+
+// What the deletion rules pick for a pair.
+struct RuleChoice {
+    std::int32_t target = -1;    // -1 nothing, 0 the first file, 1 the candidate
+    QString label;               // LabelSAO's text
+    bool waitingForHash = false; // ask again once the checksums are in
+};
+
+// Tries the rules (codes in list order, texts their item texts) on the pair;
+// when nothing is picked, a pair of copies picks the candidate.
+RuleChoice chooseByRules(const QList<std::int32_t>& codes, const QStringList& texts,
+                         const ShownFacts& first, const ShownFacts& candidate);

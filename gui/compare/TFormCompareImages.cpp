@@ -304,9 +304,14 @@ void TFormCompareImages::perform(CompareAction action) {
             end(ReviewResult::Previous);
             break;
         case CompareAction::SemiAutomated:
-            // Seam: the rule evaluation (engine/review, DeletionRules) picks
-            // the file; until it is wired in nothing is picked, so S, like
-            // the disabled button, does nothing.
+            // Works while the button is disabled; then nothing was picked.
+            if (sides_[First]->entry->valid != 0) {
+                if (saoTarget_ == First) {
+                    deleteFirst();
+                } else if (saoTarget_ == Candidate) {
+                    deleteCandidate();
+                }
+            }
             break;
         }
     } catch (const Threads::Exception& error) {
@@ -565,6 +570,23 @@ void TFormCompareImages::fillLabels(int index) {
     }
     controls.crc->setText(side.hashText);
     showTints();
+    evaluateRules();
+}
+
+void TFormCompareImages::evaluateRules() {
+    RuleChoice choice;
+    if (current_) {
+        choice = chooseByRules(options_.ruleCodes, options_.ruleTexts, sides_[First]->facts(),
+                               sides_[Candidate]->facts());
+    }
+    saoTarget_ = choice.target;
+    Controls& ui = *ui_;
+    ui.side[First].marker->setVisible(saoTarget_ == First);
+    ui.side[Candidate].marker->setVisible(saoTarget_ == Candidate);
+    ui.sao->setEnabled(saoTarget_ >= 0);
+    ui.sao->setToolTip(
+        fillIn(languageText(TextId::SaoButtonHint), {QString::number(saoTarget_ + 1)}));
+    ui.saoLabel->setText(choice.label);
 }
 
 void TFormCompareImages::showTints() {

@@ -30,7 +30,9 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -52,6 +54,9 @@ struct CompareOptions {
     bool useRecycleBin = true; // false when the setting "nobin" is on
     // The system calls of the file operations (tests provoke failures).
     FileOps::Syscalls syscalls = FileOps::Syscalls::system();
+    // The deletion rules in the person's order: each rule's code and text.
+    QList<std::int32_t> ruleCodes;
+    QStringList ruleTexts;
 };
 
 class TFormCompareImages : public QDialog {
@@ -110,6 +115,8 @@ private:
     void fillLabels(int side);
     // Red for equal facts, green for the larger or newer side.
     void showTints();
+    // The deletion rules' choice for the pair: markers, LabelSAO, ButtonSAO.
+    void evaluateRules();
     void selectCandidate(std::size_t index);
     void showNoCandidate();
 
@@ -141,4 +148,5 @@ private:
     bool activated_ = false;
     bool ended_ = false;
     int menuSide_ = 0;
+    std::int32_t saoTarget_ = -1; // the rules' choice: 0 first file, 1 candidate
 };
