@@ -138,8 +138,8 @@ private:
     std::unique_ptr<Controls> ui_;
     std::array<std::unique_ptr<Side>, 2> sides_;
     // The candidates in the order handed over.
-    // Seam: Review::TPairManager (engine/review) takes over this list, the
-    // current candidate and moving on once it is in the tree.
+    // Seam: Review::TPairManager (engine/review) is to take over this list,
+    // the current candidate, moving on and the strip of previews.
     TMResList candidates_;
     std::vector<bool> gone_;
     std::optional<std::size_t> current_;
