@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/AutoDeletePass.h"
 
-namespace Review {
+namespace Reviewing {
 
 namespace {
 
@@ -37,4 +37,4 @@ bool runAutoDeletePass(TPairManager& candidates, std::int32_t level,
     return candidates.count() > 0 && firstValid();
 }
 
-} // namespace Review
+} // namespace Reviewing

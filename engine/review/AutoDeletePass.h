@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace Review {
+namespace Reviewing {
 
 // The counters the result presentation reads after the window closed.
 struct ReviewCounters {
@@ -30,4 +30,4 @@ bool runAutoDeletePass(TPairManager& candidates, std::int32_t level,
                        const std::function<void(TPairItem& item)>& semiAutomatedDelete,
                        ReviewCounters& counters, const std::function<bool()>& firstValid);
 
-} // namespace Review
+} // namespace Reviewing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/DeletionRules.h"
 
-namespace Review {
+namespace Reviewing {
 
 namespace {
 
@@ -99,4 +99,4 @@ SaoAction saoAction(SaoTarget target, bool firstValid) noexcept {
     return SaoAction::Nothing;
 }
 
-} // namespace Review
+} // namespace Reviewing

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace Review {
+namespace Reviewing {
 
 enum class Rule : std::int32_t {
     None = 0,
@@ -69,4 +69,4 @@ QString saoLabelText(const SaoDecision& decision, const QStringList& itemTexts,
 enum class SaoAction : std::int32_t { Nothing = 0, DeleteFirst = 1, DeleteCandidate = 2 };
 SaoAction saoAction(SaoTarget target, bool firstValid) noexcept;
 
-} // namespace Review
+} // namespace Reviewing

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-namespace Review {
+namespace Reviewing {
 
 bool readAttributes(const QString& path, FileFacts& facts) {
     struct stat status {};
@@ -101,4 +101,4 @@ Identity identity(const FileFacts& first, const FileFacts& candidate) {
     return sameHash(first, candidate) ? Identity::Identical : Identity::Different;
 }
 
-} // namespace Review
+} // namespace Reviewing

@@ -9,7 +9,7 @@
 
 struct GflFileInformation;
 
-namespace Review {
+namespace Reviewing {
 
 // Where the checksum of a file stands.
 enum class HashState : std::int32_t { Pending = 0, Done = 1, Failed = 2 };
@@ -83,4 +83,4 @@ enum class Identity : std::int32_t {
 // files are not taken for copies.
 Identity identity(const FileFacts& first, const FileFacts& candidate);
 
-} // namespace Review
+} // namespace Reviewing

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace Review {
+namespace Reviewing {
 
 namespace {
 
@@ -139,4 +139,4 @@ Identity settleIdentity(FileFacts& first, FileFacts& candidate) {
     return identity(first, candidate);
 }
 
-} // namespace Review
+} // namespace Reviewing

@@ -19,7 +19,7 @@ namespace Threads {
 class Thread;
 }
 
-namespace Review {
+namespace Reviewing {
 
 struct HashJobState; // what a job shares with its thread
 
@@ -71,4 +71,4 @@ void takeHash(FileFacts& facts, const QString& hashText);
 // differ in size, pixels or type are never read.
 Identity settleIdentity(FileFacts& first, FileFacts& candidate);
 
-} // namespace Review
+} // namespace Reviewing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/PairManager.h"
 
-namespace Review {
+namespace Reviewing {
 
 TPairItem::~TPairItem() {
     if (QObject* widget = preview.data()) {
@@ -136,4 +136,4 @@ void TPairManager::setMetrics(const StripMetrics& metrics) {
     dirty_ = true;
 }
 
-} // namespace Review
+} // namespace Reviewing

@@ -22,7 +22,7 @@
 
 struct TMatrix;
 
-namespace Review {
+namespace Reviewing {
 
 class TPairManager;
 
@@ -109,4 +109,4 @@ private:
     bool enabled_ = false;
 };
 
-} // namespace Review
+} // namespace Reviewing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/StripLayout.h"
 
-namespace Review {
+namespace Reviewing {
 
 namespace {
 constexpr std::int32_t Gap = 4;
@@ -25,4 +25,4 @@ StripLayout computeStripLayout(std::size_t itemCount, const StripMetrics& metric
     return layout;
 }
 
-} // namespace Review
+} // namespace Reviewing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Review {
+namespace Reviewing {
 
 // The sizes the window reports (pixels).
 struct StripMetrics {
@@ -33,4 +33,4 @@ struct StripLayout {
 // widens to show the strip with 4 pixels to spare.
 StripLayout computeStripLayout(std::size_t itemCount, const StripMetrics& metrics);
 
-} // namespace Review
+} // namespace Reviewing

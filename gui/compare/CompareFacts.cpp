@@ -9,28 +9,28 @@
 
 namespace {
 
-Review::FileFacts factsOf(const ShownFacts& shown) {
-    Review::FileFacts facts;
+Reviewing::FileFacts factsOf(const ShownFacts& shown) {
+    Reviewing::FileFacts facts;
     facts.path = shown.path;
     facts.fileSize = shown.fileSize;
     facts.typeText = shown.typeText;
     facts.width = shown.width;
     facts.height = shown.height;
     facts.hashText = shown.hashText;
-    facts.hashState = shown.hashKnown    ? Review::HashState::Done
-                      : shown.hashFailed ? Review::HashState::Failed
-                                         : Review::HashState::Pending;
+    facts.hashState = shown.hashKnown    ? Reviewing::HashState::Done
+                      : shown.hashFailed ? Reviewing::HashState::Failed
+                                         : Reviewing::HashState::Pending;
     facts.modified = shown.modified;
     return facts;
 }
 
-FactTint tint(Review::FactColour colour) {
+FactTint tint(Reviewing::FactColour colour) {
     switch (colour) {
-    case Review::FactColour::Equal:
+    case Reviewing::FactColour::Equal:
         return FactTint::Equal;
-    case Review::FactColour::Larger:
+    case Reviewing::FactColour::Larger:
         return FactTint::Larger;
-    case Review::FactColour::Normal:
+    case Reviewing::FactColour::Normal:
         break;
     }
     return FactTint::Normal;
@@ -39,7 +39,8 @@ FactTint tint(Review::FactColour colour) {
 } // namespace
 
 std::array<SideTints, 2> tintsOf(const ShownFacts& first, const ShownFacts& candidate) {
-    const Review::FactColours colours = Review::compareFacts(factsOf(first), factsOf(candidate));
+    const Reviewing::FactColours colours =
+        Reviewing::compareFacts(factsOf(first), factsOf(candidate));
     std::array<SideTints, 2> tints;
     tints[0] = {tint(colours.fileSize.first), tint(colours.dimensions.first),
                 tint(colours.type.first), tint(colours.hash.first), tint(colours.modified.first)};
@@ -53,7 +54,7 @@ struct HashRequest::Job {
     Job(const QString& path, std::function<void(const QString&)> done)
         : job(path, [done = std::move(done)](const QString&, const QString& text) { done(text); }) {
     }
-    Review::FileHashJob job;
+    Reviewing::FileHashJob job;
 };
 
 HashRequest::HashRequest(const QString& path, std::function<void(const QString&)> done)
@@ -63,13 +64,13 @@ HashRequest::~HashRequest() = default;
 
 RuleChoice chooseByRules(const QList<std::int32_t>& codes, const QStringList& texts,
                          const ShownFacts& first, const ShownFacts& candidate) {
-    const Review::FileFacts firstFacts = factsOf(first);
-    const Review::FileFacts candidateFacts = factsOf(candidate);
-    const Review::SaoDecision decision = Review::evaluateRules(
-        codes, firstFacts, candidateFacts, Review::identity(firstFacts, candidateFacts));
+    const Reviewing::FileFacts firstFacts = factsOf(first);
+    const Reviewing::FileFacts candidateFacts = factsOf(candidate);
+    const Reviewing::SaoDecision decision = Reviewing::evaluateRules(
+        codes, firstFacts, candidateFacts, Reviewing::identity(firstFacts, candidateFacts));
     RuleChoice choice;
     choice.target = static_cast<std::int32_t>(decision.target);
-    choice.label = Review::saoLabelText(decision, texts, languageText(TextId::Identical));
+    choice.label = Reviewing::saoLabelText(decision, texts, languageText(TextId::Identical));
     choice.waitingForHash = decision.waitingForHash;
     return choice;
 }

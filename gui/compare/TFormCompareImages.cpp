@@ -73,8 +73,8 @@ QImage placeholder(QSize box, const QStyle& style) {
 } // namespace
 
 // One side of the pair.
-// Seam: Review::TPairItem (engine/review) is to carry these facts once the
-// window holds its candidates in a Review::TPairManager.
+// Seam: Reviewing::TPairItem (engine/review) is to carry these facts once the
+// window holds its candidates in a Reviewing::TPairManager.
 struct TFormCompareImages::Side {
     TMatrix* entry = nullptr;
     std::int32_t difference = 0;

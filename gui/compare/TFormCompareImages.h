@@ -138,7 +138,7 @@ private:
     std::unique_ptr<Controls> ui_;
     std::array<std::unique_ptr<Side>, 2> sides_;
     // The candidates in the order handed over.
-    // Seam: Review::TPairManager (engine/review) is to take over this list,
+    // Seam: Reviewing::TPairManager (engine/review) is to take over this list,
     // the current candidate, moving on and the strip of previews.
     TMResList candidates_;
     std::vector<bool> gone_;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-using namespace Review;
+using namespace Reviewing;
 
 namespace {
 

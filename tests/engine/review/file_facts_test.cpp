@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using namespace Review;
+using namespace Reviewing;
 
 namespace {
 

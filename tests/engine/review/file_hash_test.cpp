@@ -13,7 +13,7 @@
 #include <atomic>
 #include <optional>
 
-using namespace Review;
+using namespace Reviewing;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-using namespace Review;
+using namespace Reviewing;
 
 namespace {
 
