@@ -91,10 +91,9 @@ void TMainReceiver::brokenFile(const QString& path) {
 
 void TMainReceiver::openFile(const OpenFileRequest& request) {
     const QString program = window_.alternateImageApp();
-    const bool opened =
-        request.movie || program.isEmpty()
-            ? window_.dialogs().openUrl(QUrl::fromLocalFile(request.fileName))
-            : ShellExecuteThreaded(program, QStringLiteral("\"%1\"").arg(request.fileName));
+    const bool opened = request.movie || program.isEmpty()
+                            ? window_.dialogs().openUrl(QUrl::fromLocalFile(request.fileName))
+                            : ShellExecuteThreaded(program, quotedParameter(request.fileName));
     if (!opened) {
         window_.log(QStringLiteral("Cannot open \"%1\"").arg(request.fileName));
     }
