@@ -4,6 +4,7 @@
 #include "LanguageWidgets.h"
 #include "components/FormRechooseDrive.h"
 #include "components/FormTypes.h"
+#include "key_lookup.h"
 #include "language/LanguageManager.h"
 #include "language/XMLNode.h"
 #include "test_support.h"
@@ -18,29 +19,8 @@
 
 namespace {
 
-class NoFailure final : public Language::Failure {
-public:
-    void showError(const QString& caption, const QString& text) override {
-        ADD_FAILURE() << caption.toStdString() << ": " << text.toStdString();
-    }
-    void exitProcess(int) override { ADD_FAILURE() << "exit"; }
-};
-
-// The object a key path names below `component`, looked up as the language
-// manager does: names ignore case, children before grandchildren.
-QObject* findByName(QObject* owner, const QString& name) {
-    for (QObject* child : owner->children()) {
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-            return child;
-        }
-    }
-    for (QObject* child : owner->children()) {
-        if (QObject* found = findByName(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using KeyLookup::findByName;
+using KeyLookup::NoFailure;
 
 // What a person sees of `property` on `object`, in the form the document
 // writes it (Columns as the unescaped comma text's items joined by "|").
