@@ -93,22 +93,25 @@ SearchService::SearchService(MessageReceiver& receiver, Review& review, SearchHo
 
 SearchService::~SearchService() = default;
 
-void SearchService::perform(const SearchSettings& settings) {
+bool SearchService::prepare(const SearchSettings& settings) {
     if (parts_->driver.running()) {
-        return;
+        return false;
     }
     parts_->counting.reset();
     parts_->session.setAutoDelete(settings.autoDelete);
-    parts_->driver.perform(settings);
+    return true;
+}
+
+void SearchService::perform(const SearchSettings& settings) {
+    if (prepare(settings)) {
+        parts_->driver.perform(settings);
+    }
 }
 
 void SearchService::drop(const SearchSettings& settings, const QStringList& items) {
-    if (parts_->driver.running()) {
-        return;
+    if (prepare(settings)) {
+        parts_->driver.drop(settings, items);
     }
-    parts_->counting.reset();
-    parts_->session.setAutoDelete(settings.autoDelete);
-    parts_->driver.drop(settings, items);
 }
 
 void SearchService::stop() {

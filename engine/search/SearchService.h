@@ -64,6 +64,9 @@ public:
     ReviewSession& reviewSession() noexcept;
 
 private:
+    // The per-search choices; false while a search runs.
+    bool prepare(const SearchSettings& settings);
+
     class Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "home_environment.h"
+
 #include "Files/FileOps.h"
 #include "cache/Uninstall.h"
+#include <optional>
 
 #include "test_support.h"
 
@@ -42,25 +45,14 @@ protected:
         dataHome_ = home_ + "/.local/share";
         ASSERT_TRUE(QDir().mkpath(pics_));
         ASSERT_TRUE(QDir().mkpath(dataHome_));
-        savedHome_ = qgetenv("HOME");
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(home_));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
+        homeEnvironment_.emplace(home_, dataHome_);
         // Refuse to go on unless the trash Qt would use is ours.
         ASSERT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                         .startsWith(root_));
         ASSERT_TRUE(QDir::homePath().startsWith(root_));
     }
 
-    void TearDown() override {
-        qputenv("HOME", savedHome_);
-        if (hadDataHome_) {
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
-    }
+    void TearDown() override { homeEnvironment_.reset(); }
 
     QString trashFiles() const { return dataHome_ + "/Trash/files"; }
     QString trashInfo() const { return dataHome_ + "/Trash/info"; }
@@ -81,9 +73,7 @@ protected:
     QString home_;
     QString pics_;
     QString dataHome_;
-    QByteArray savedHome_;
-    QByteArray savedDataHome_;
-    bool hadDataHome_ = false;
+    std::optional<HomeEnvironment> homeEnvironment_;
 };
 
 // The system calls, with a rename that fails with EXDEV for paths moved from

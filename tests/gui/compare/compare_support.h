@@ -3,9 +3,12 @@
 // window asks of it, and a folder of real pictures with a trash of its own.
 #pragma once
 
+#include "home_environment.h"
+
 #include "Threads/Exceptions.h"
 #include "compare/CompareHost.h"
 #include "model/Results.h"
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -51,11 +54,7 @@ protected:
         dataHome_ = home_ + "/.local/share";
         ASSERT_TRUE(QDir().mkpath(pics_));
         ASSERT_TRUE(QDir().mkpath(dataHome_));
-        savedHome_ = qgetenv("HOME");
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(home_));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
+        homeEnvironment_.emplace(home_, dataHome_);
         ASSERT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                         .startsWith(temp_.path()));
     }
@@ -63,12 +62,7 @@ protected:
     void TearDown() override {
         // A test may have made a folder read-only; the temporary folder must go.
         QFile::setPermissions(pics_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", savedHome_);
-        if (hadDataHome_) {
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
+        homeEnvironment_.reset();
     }
 
     // A copy of tests/data/<picture> named name in the folder, with its entry.
@@ -94,9 +88,7 @@ protected:
     QString home_;
     QString pics_;
     QString dataHome_;
-    QByteArray savedHome_;
-    QByteArray savedDataHome_;
-    bool hadDataHome_ = false;
+    std::optional<HomeEnvironment> homeEnvironment_;
     std::deque<TMatrix> entries_; // stable addresses
     RecordingHost host_;
 };

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file menu of our own: its entries, and moving to the trash that asks
 // first, takes exactly the chosen file and reports what the trash refuses.
+#include "home_environment.h"
+
 #include "review/FilePopupMenu.h"
+#include <optional>
 
 #include <QClipboard>
 #include <QDir>
@@ -44,23 +47,12 @@ protected:
         pics_ = home_ + "/pics";
         ASSERT_TRUE(QDir().mkpath(dataHome_));
         ASSERT_TRUE(QDir().mkpath(pics_));
-        savedHome_ = qgetenv("HOME");
-        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(home_));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_));
+        homeEnvironment_.emplace(home_, dataHome_);
         ASSERT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                         .startsWith(temp_.path()));
     }
 
-    void TearDown() override {
-        qputenv("HOME", savedHome_);
-        if (hadDataHome_) {
-            qputenv("XDG_DATA_HOME", savedDataHome_);
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
-    }
+    void TearDown() override { homeEnvironment_.reset(); }
 
     QString makeFile(const QString& name) const {
         const QString path = pics_ + "/" + name;
@@ -82,9 +74,7 @@ protected:
     QString home_;
     QString dataHome_;
     QString pics_;
-    QByteArray savedHome_;
-    QByteArray savedDataHome_;
-    bool hadDataHome_ = false;
+    std::optional<HomeEnvironment> homeEnvironment_;
 };
 
 } // namespace
