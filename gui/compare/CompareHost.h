@@ -26,4 +26,7 @@ public:
     // A failed action that the person must see (the application's error
     // report). The action did nothing after the failure.
     virtual void reportError(const Threads::Exception& error) = 0;
+    // The window of a group is about to be shown (true) or was closed (false):
+    // the owner shows the search as paused meanwhile.
+    virtual void reviewShowing(bool showing) { (void)showing; }
 };

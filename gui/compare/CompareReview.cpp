@@ -5,13 +5,16 @@
 #include "language/LanguageManager.h"
 
 CompareReview::CompareReview(CompareHost& host, CompareOptions options, QWidget* owner)
-    : host_(host), options_(options), owner_(owner) {}
+    : CompareReview(host, OptionsSource([options] { return options; }), owner) {}
+
+CompareReview::CompareReview(CompareHost& host, OptionsSource options, QWidget* owner)
+    : host_(host), options_(std::move(options)), owner_(owner) {}
 
 CompareReview::~CompareReview() = default;
 
 TFormCompareImages& CompareReview::window(TMatrix& entry, const TMResList& matches) {
     if (!window_) {
-        window_ = std::make_unique<TFormCompareImages>(host_, options_, entry, matches, owner_);
+        window_ = std::make_unique<TFormCompareImages>(host_, options_(), entry, matches, owner_);
         if (TLanguageManager* languages = TLanguageManager::instance()) {
             languages->translate(window_.get(), Language::widgetTable());
         }
@@ -29,7 +32,9 @@ ReviewResult CompareReview::show(TMatrix& entry, TMResList& matches, bool /*back
     if (onWindow) {
         onWindow(form);
     }
+    host_.reviewShowing(true);
     form.exec();
+    host_.reviewShowing(false);
     return form.result();
 }
 

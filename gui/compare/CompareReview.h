@@ -16,8 +16,13 @@ class QWidget;
 
 class CompareReview : public Review {
 public:
+    // Asked once per group, so that the rules and settings of the search in
+    // progress apply.
+    using OptionsSource = std::function<CompareOptions()>;
+
     // host and owner (the main window, may be null) must outlive the review.
     CompareReview(CompareHost& host, CompareOptions options, QWidget* owner);
+    CompareReview(CompareHost& host, OptionsSource options, QWidget* owner);
     ~CompareReview() override;
 
     // Seam: the deletion rules' pass (engine/review, AutoDeletePass) runs
@@ -35,7 +40,7 @@ private:
     TFormCompareImages& window(TMatrix& entry, const TMResList& matches);
 
     CompareHost& host_;
-    const CompareOptions options_;
+    const OptionsSource options_;
     QWidget* owner_;
     std::unique_ptr<TFormCompareImages> window_;
 };

@@ -57,6 +57,12 @@ struct CompareOptions {
     // The deletion rules in the person's order: each rule's code and text.
     QList<std::int32_t> ruleCodes;
     QStringList ruleTexts;
+    // The setting "saolevel": the auto-delete pass takes candidates whose
+    // difference is below it.
+    std::int32_t autoDeleteLevel = 6;
+    // The setting "alternateImgApp" for the file menu's "Open with"; empty
+    // leaves that entry out.
+    QString alternateProgram;
 };
 
 class TFormCompareImages : public QDialog {
