@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CompareReview.h"
 
+#include "CompareHost.h"
+
 #include "LanguageWidgets.h"
 #include "language/LanguageManager.h"
 
