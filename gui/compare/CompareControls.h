@@ -5,12 +5,17 @@
 
 #include "TFormCompareImages.h"
 
+#include "components/IconManagement.h"
+#include "review/CtxPopup.h"
+#include "review/FileHash.h"
+#include "review/FilePopupMenu.h"
+
+#include <QEventLoop>
 #include <QLabel>
 
 #include <array>
 
 class QLabel;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QGroupBox;
@@ -50,12 +55,24 @@ struct TFormCompareImages::Controls {
     QPushButton* fastStep = nullptr;
     QPushButton* abort = nullptr;
     QScrollArea* scroller = nullptr; // the candidate strip
-    QMenu* menu = nullptr;           // CtxPopup
-    QAction* ctxOpen = nullptr;
-    QAction* ctxOpenFolder = nullptr;
-    QAction* ctxDelete = nullptr;
-    QAction* ctxDeleteBoth = nullptr;
-    QAction* ctxSwap = nullptr;
-    QAction* ctxWcm = nullptr;
-    QAction* ctxProperties = nullptr;
+    QWidget* strip = nullptr;        // the previews' parent inside it
+};
+
+// The menus of a side's file and the icons they show.
+struct TFormCompareImages::Menus {
+    explicit Menus(QWidget* window);
+    TIconManagement icons;
+    MessageBoxFileMenuHost fileMenuHost;
+    TFilePopupMenu fileMenu;
+    CtxPopup* popup; // owned by the window
+};
+
+// What is shown of one side's file while it is drawn.
+struct TFormCompareImages::SideView {
+    bool drawOk = false;                          // the file existed when it was drawn
+    quint64 ticket = 0;                           // which thumbnail answer is awaited
+    bool pictureDone = false;                     // the thumbnail load answered
+    bool pictureKnown = false;                    // and the library read the picture
+    std::unique_ptr<Reviewing::FileHashJob> hash; // the checksum being made
+    QEventLoop* waiting = nullptr;                // settlePicture's loop
 };

@@ -25,8 +25,7 @@ TFormCompareImages& CompareReview::window(TMatrix& entry, const TMResList& match
 }
 
 bool CompareReview::autoDelete(TMatrix& entry, TMResList& matches) {
-    window(entry, matches);
-    return true;
+    return window(entry, matches).runAutoDelete();
 }
 
 ReviewResult CompareReview::show(TMatrix& entry, TMResList& matches, bool /*backward*/) {

@@ -25,9 +25,7 @@ public:
     CompareReview(CompareHost& host, OptionsSource options, QWidget* owner);
     ~CompareReview() override;
 
-    // Seam: the deletion rules' pass (engine/review, AutoDeletePass) runs
-    // here once it is in; until then it deletes nothing and leaves everything
-    // to be shown.
+    // The deletion rules' pass in the group's window, before it is shown.
     bool autoDelete(TMatrix& entry, TMResList& matches) override;
     ReviewResult show(TMatrix& entry, TMResList& matches, bool backward) override;
     ReviewCounts finish() override;

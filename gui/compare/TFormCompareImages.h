@@ -12,20 +12,23 @@
 // LabelFileD, LabelFileC, LabelFileT, LabelFileM (+1/2) beside their values
 // ValueSize, ValueDimensions, ValueCRC, ValueType, ValueModified (+1/2);
 // LabelSAOD, LabelSAO, LabelCompD, LabelComp, ButtonPrevious, ButtonNext,
-// ButtonFastStep, ButtonAbort; the strip Scroller; the menu CtxPopup with
-// CtxOpen, CtxOpenFolder, CtxDelete, CtxDeleteBoth, CtxSwap, CtxWCM,
-// CtxProperties.
+// ButtonFastStep, ButtonAbort; the strip Scroller with a preview per
+// candidate when there are several; the menu CtxPopup with CtxOpen,
+// CtxOpenFolder, CtxDelete, CtxDeleteBoth, CtxSwap, CtxWCM, CtxProperties.
 //
 // Use: make it per group, translate it, exec() (or open() and wait for
 // reviewEnded), read result() and counts(), destroy it.
 //
-// Threads: main thread only. Thumbnails are made on worker threads and
-// posted back; file operations run on their own thread while this one keeps
-// serving events (FileOps).
+// Threads: main thread only. Thumbnails and checksums are made on worker
+// threads and posted back; file operations run on their own thread while this
+// one keeps serving events (FileOps).
 #pragma once
 
 #include "CompareActions.h"
 #include "Files/FileOps.h"
+#include "review/AutoDeletePass.h"
+#include "review/DeletionRules.h"
+#include "review/PairManager.h"
 #include "search/ResultPresentation.h"
 
 #include <QDialog>
@@ -83,7 +86,13 @@ public:
 
     // How the review ended; Next until it ended otherwise.
     ReviewResult result() const { return result_; }
-    ReviewCounts counts() const { return counts_; }
+    ReviewCounts counts() const;
+
+    // Before the window is shown: the deletion rules delete what they pick
+    // among the candidates whose difference is below the auto-delete level.
+    // A failed delete is reported and ends the pass. True when anything is
+    // left to show.
+    bool runAutoDelete();
 
     // Runs what a button or key does; every failure is reported to the host.
     void perform(CompareAction action);
@@ -93,6 +102,9 @@ public:
     std::optional<std::size_t> currentCandidate() const;
     // Candidates not yet deleted or overwritten.
     std::size_t candidatesLeft() const;
+    // Shows the candidate with this index in the list handed over, as a
+    // click on its preview does; nothing when it is gone.
+    void selectCandidate(std::size_t index);
 
 signals:
     // The review ended with result(); the window is hidden by then.
@@ -106,53 +118,62 @@ protected:
     void reject() override;
 
 private:
-    // One side of the pair: the file, its entry and what was drawn of it.
-    struct Side;
+    struct SideView;
     struct Controls;
+    struct Menus;
 
     void buildLayout();
-    void buildMenu();
+    void buildMenus();
+    // The pair manager; single: one candidate at most, so no strip.
+    void buildCandidates(bool single);
+    void addCandidates(const TMResList& candidates);
     void wireButtons();
 
     void end(ReviewResult result);
+    Reviewing::TPairItem* item(int side) const;
+
+    // Drawing and showing a side's file and facts.
     void drawSide(int side);
+    void displayCandidate();
     void showThumbnail(int side, quint64 ticket, const QImage& image, int width, int height,
                        const QString& typeText, bool ok);
     void fillLabels(int side);
+    void clearSide(int side);
     // Red for equal facts, green for the larger or newer side.
     void showTints();
     // The deletion rules' choice for the pair: markers, LabelSAO, ButtonSAO.
     void evaluateRules();
-    void selectCandidate(std::size_t index);
-    void showNoCandidate();
+    // Waits, serving events, until the side's picture facts are in.
+    void settlePicture(int side);
 
     // The actions. Deleting raises FileOps::EFileOperation on failure, and
     // nothing after it happens.
     void deleteSide(int side);
+    // What follows when the side's file is gone: marked, logged, counted.
+    void markDeleted(int side);
     void deleteFirst();
     void deleteCandidate();
     void deleteBoth();
     void overwrite(bool ontoCandidate);
     void fastStep();
-    void removeCurrentCandidate();
+    void semiAutomated();
     void openSide(int side);
-    void popupMenu(int side, const QPoint& where);
+    void popupMenu(int side, const QPoint& where, bool fileMenu);
+    void fileTrashed(const QString& path);
     void setFullMode(bool full);
 
     CompareHost& host_;
     const CompareOptions options_;
     std::unique_ptr<Controls> ui_;
-    std::array<std::unique_ptr<Side>, 2> sides_;
-    // The candidates in the order handed over.
-    // Seam: Reviewing::TPairManager (engine/review) is to take over this list,
-    // the current candidate, moving on and the strip of previews.
-    TMResList candidates_;
-    std::vector<bool> gone_;
-    std::optional<std::size_t> current_;
+    std::unique_ptr<Menus> menus_;
+    std::array<std::unique_ptr<SideView>, 2> views_;
+    std::unique_ptr<Reviewing::TPairItem> firstItem_;
+    std::unique_ptr<Reviewing::TPairManager> candidates_;
+    // The entries in the order handed over, for currentCandidate.
+    std::vector<TMatrix*> handedOver_;
     ReviewResult result_ = ReviewResult::Next;
-    ReviewCounts counts_;
+    Reviewing::ReviewCounters counters_;
+    Reviewing::SaoDecision decision_;
     bool activated_ = false;
     bool ended_ = false;
-    int menuSide_ = 0;
-    std::int32_t saoTarget_ = -1; // the rules' choice: 0 first file, 1 candidate
 };

@@ -6,11 +6,9 @@
 
 #include "components/Children.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -170,36 +168,12 @@ void TFormCompareImages::buildLayout() {
     // Right of the visible area until a group with several candidates shows it.
     ui.scroller = makeNamed<QScrollArea>(this, "Scroller");
     ui.scroller->setGeometry(StripLeft, Top, StripWidth, ClientHeight - 2 * Top);
+    ui.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.strip = makeNamed<QWidget>(ui.scroller, "Strip");
+    ui.scroller->setWidget(ui.strip);
     ui.scroller->hide();
 
     ui.small->setEnabled(false);
     ui.sao->setEnabled(false);
     ui.full->setEnabled(true);
-}
-
-void TFormCompareImages::buildMenu() {
-    Controls& ui = *ui_;
-    ui.menu = makeNamed<QMenu>(this, "CtxPopup");
-    const auto add = [&](const char* name) {
-        QAction* action = ui.menu->addAction(QString());
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    ui.ctxOpen = add("CtxOpen");
-    ui.ctxOpenFolder = add("CtxOpenFolder");
-    ui.menu->addSeparator();
-    ui.ctxDelete = add("CtxDelete");
-    ui.ctxDeleteBoth = add("CtxDeleteBoth");
-    ui.menu->addSeparator();
-    ui.ctxSwap = add("CtxSwap");
-    ui.menu->addSeparator();
-    ui.ctxWcm = add("CtxWCM");
-    ui.menu->addSeparator();
-    ui.ctxProperties = add("CtxProperties");
-    // The English texts until the language manager puts its own.
-    ui.ctxDelete->setText(tr("&Delete this file"));
-    ui.ctxDeleteBoth->setText(tr("Delete &both files"));
-    ui.ctxSwap->setText(tr("&Overwrite other with this file"));
-    ui.ctxWcm->setText(tr("Context menu"));
-    ui.ctxProperties->setText(tr("Properties"));
 }

@@ -71,7 +71,7 @@ TEST_F(CompareEnding, KeysEndTheModalReviewWithTheirResult) {
     TMatrix& second = picture("photo-garden.jpg", "other/b.jpg");
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
-        CompareReview review(host_, {}, nullptr);
+        CompareReview review(host_, CompareOptions{}, nullptr);
         review.onWindow = [&](TFormCompareImages& window) {
             QTimer::singleShot(0, &window, [&window, key = c.key] {
                 // Keys that mean nothing here, or are held with Ctrl or Alt,
@@ -150,7 +150,7 @@ TEST_F(CompareEnding, AMissingFirstFileEndsWithNextAtOnce) {
     TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
     TMatrix& second = picture("photo-garden.jpg", "b.jpg");
     ASSERT_TRUE(QFile::remove(first.path()));
-    CompareReview review(host_, {}, nullptr);
+    CompareReview review(host_, CompareOptions{}, nullptr);
     TMResList matches{{&second, 1}};
     EXPECT_EQ(review.show(first, matches, false), ReviewResult::Next);
     review.finish();
