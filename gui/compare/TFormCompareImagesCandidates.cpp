@@ -87,11 +87,17 @@ void TFormCompareImages::buildCandidates(bool single) {
     };
     manager.OnLayout = [this](const Reviewing::StripLayout& layout) {
         Controls& controls = *ui_;
+        // The preview of a removed candidate is deleted later; it goes out
+        // of sight now.
+        for (TFrmPreview* preview : controls.strip->findChildren<TFrmPreview*>()) {
+            preview->hide();
+        }
         int bottom = 0;
         for (std::size_t n = 0; n < layout.places.size() && n < candidates_->count(); ++n) {
             auto* preview = qobject_cast<QWidget*>(candidates_->item(n).preview.data());
             if (preview != nullptr) {
                 preview->move(layout.places[n].left, layout.places[n].top);
+                preview->show();
                 bottom = layout.places[n].top + preview->height();
             }
         }

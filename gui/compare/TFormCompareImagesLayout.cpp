@@ -2,6 +2,7 @@
 // The fixed layout of the compare window: every control at its place, with
 // the object name the language section addresses.
 #include "CompareControls.h"
+#include "CompareIcons.h"
 #include "TFormCompareImages.h"
 
 #include "components/Children.h"
@@ -129,8 +130,7 @@ void TFormCompareImages::buildLayout() {
         side.icon->setCursor(Qt::PointingHandCursor);
         side.marker = makeSideNamed<QLabel>(this, "ImgSAO", index);
         side.marker->setGeometry(374 + 46 * index, 56, 24, 24);
-        side.marker->setPixmap(
-            style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(24, 24)));
+        side.marker->setPixmap(CompareIcons::ruleMarker(24));
         side.marker->hide();
 
         side.group = makeSideNamed<QGroupBox>(this, "GroupFile", index);
@@ -139,13 +139,16 @@ void TFormCompareImages::buildLayout() {
     }
 
     ui.small = pictureButton(this, "ButtonSmall", QStyle::SP_TitleBarNormalButton, 368, 96);
+    ui.small->setIcon(CompareIcons::fitView());
     ui.full = pictureButton(this, "ButtonFull", QStyle::SP_TitleBarMaxButton, 414, 96);
+    ui.full->setIcon(CompareIcons::fullView());
     ui.delete1 = pictureButton(this, "ButtonDelete1", QStyle::SP_TrashIcon, 368, 150);
     ui.delete2 = pictureButton(this, "ButtonDelete2", QStyle::SP_TrashIcon, 414, 150);
     ui.swap1 = pictureButton(this, "ButtonSwap1", QStyle::SP_ArrowRight, 368, 190);
     ui.swap2 = pictureButton(this, "ButtonSwap2", QStyle::SP_ArrowLeft, 414, 190);
     ui.deleteAll = pictureButton(this, "ButtonDeleteAll", QStyle::SP_DialogDiscardButton, 391, 230);
     ui.sao = pictureButton(this, "ButtonSAO", QStyle::SP_DialogApplyButton, 391, 282);
+    ui.sao->setIcon(QIcon(CompareIcons::ruleMarker(22)));
 
     const int rowY = ClientHeight - 28;
     const QFont bold = boldOf(font());
