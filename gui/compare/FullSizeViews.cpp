@@ -90,8 +90,12 @@ FullSizeViews::FullSizeViews(std::array<View, 2> views, QPixmap placeholder, Log
             connect(bar, &QScrollBar::valueChanged, this, [this, side] { sync(side); });
             bar->installEventFilter(this);
         }
-        view.scroll->installEventFilter(this);
-        view.scroll->viewport()->installEventFilter(this);
+        // The picture too: Qt passes only the system's own wheel events on
+        // to the parent.
+        for (QWidget* part : {static_cast<QWidget*>(view.scroll), view.scroll->viewport(),
+                              static_cast<QWidget*>(view.picture)}) {
+            part->installEventFilter(this);
+        }
     }
 }
 
@@ -279,7 +283,7 @@ int FullSizeViews::sideUnder(const QObject* watched) const {
     for (int index = 0; index < static_cast<int>(sides_.size()); ++index) {
         const QScrollArea* scroll = side(index).scroll;
         if (scroll != nullptr &&
-            (watched == scroll || watched == scroll->viewport() ||
+            (watched == scroll || watched == scroll->viewport() || watched == side(index).picture ||
              watched == scroll->horizontalScrollBar() || watched == scroll->verticalScrollBar())) {
             return index;
         }

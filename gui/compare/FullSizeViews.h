@@ -74,7 +74,8 @@ public:
     // views[0] is the first file's, views[1] the candidate's. placeholder is
     // shown, stretched to the view, for a picture that cannot be loaded. log
     // receives the log lines of failed loads. Installs event filters on the
-    // views' scroll areas, viewports and scroll bars.
+    // views' scroll areas, viewports, scroll bars and labels. Raises
+    // std::invalid_argument for a view without scroll area or label.
     FullSizeViews(std::array<View, 2> views, QPixmap placeholder, Log log,
                   QObject* parent = nullptr);
 

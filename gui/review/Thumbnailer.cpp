@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/Thumbnailer.h"
 
+#include "review/BitmapImage.h"
+
 #include <dorvane/codec.h>
 
 #include <QFile>
@@ -10,33 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-namespace {
-
-struct BitmapFree {
-    void operator()(GflBitmap* bitmap) const { gflFreeBitmap(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<GflBitmap, BitmapFree>;
-
-// A deep copy of the library picture as a QImage; null when it is unusable.
-QImage toImage(const GflBitmap& bitmap) {
-    if (bitmap.data == nullptr || bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.bytesPerPixel != 3 ||
-        bitmap.bytesPerLine < static_cast<uint32_t>(bitmap.width) * 3) {
-        return {};
-    }
-    const QImage::Format format =
-        bitmap.type == GFL_BGR ? QImage::Format_BGR888 : QImage::Format_RGB888;
-    QImage view(bitmap.data, bitmap.width, bitmap.height,
-                static_cast<qsizetype>(bitmap.bytesPerLine), format);
-    QImage copy = view.convertToFormat(QImage::Format_RGB32); // owns its pixels
-    if (bitmap.origin == GFL_BOTTOM_LEFT) {
-        copy.mirror(false, true);
-    }
-    return copy;
-}
-
-} // namespace
 
 ThumbnailResult loadThumbnail(const QString& path, QSize box) {
     ThumbnailResult result;
@@ -50,7 +25,7 @@ ThumbnailResult loadThumbnail(const QString& path, QSize box) {
             gflLoadThumbnailDV(name.constData(), box.width(), box.height(), &raw, &params, nullptr);
         const BitmapPtr bitmap(raw);
         if (result.code == GFL_NO_ERROR) {
-            result.image = bitmap ? toImage(*bitmap) : QImage();
+            result.image = bitmap ? imageOfBitmap(*bitmap) : QImage();
             if (result.image.isNull()) {
                 result.code = GFL_ERROR_BAD_BITMAP;
             }
