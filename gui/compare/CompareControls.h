@@ -20,6 +20,10 @@ class QPushButton;
 class QScrollArea;
 class QGroupBox;
 class QFrame;
+class QStyle;
+
+// The stand-in picture for a file that cannot be shown, box large.
+QImage placeholderPicture(QSize box, const QStyle& style);
 
 // The controls of one side (0: first file, 1: candidate).
 struct SideControls {

@@ -3,20 +3,24 @@
 
 #include "CompareControls.h"
 #include "CompareHost.h"
+#include "FullSizeViews.h"
 
 #include "Files/FileOps.h"
 #include "Files/ShellExecute.h"
 #include "defines/Paths.h"
+#include "defines/Texts.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
 #include "search/FastStep.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -32,6 +36,12 @@ TFormCompareImages::TFormCompareImages(CompareHost& host, const CompareOptions& 
     views_[Candidate] = std::make_unique<SideView>();
     buildLayout();
     buildMenus();
+    const SideControls& left = ui_->side[First];
+    const SideControls& right = ui_->side[Candidate];
+    fullViews_ = std::make_unique<FullSizeViews>(
+        std::array<FullSizeViews::View, 2>{{{left.scroll, left.full}, {right.scroll, right.full}}},
+        QPixmap::fromImage(placeholderPicture(QSize(64, 64), *style())),
+        [this](const QString& line) { host_.logLine(line); });
     buildCandidates(candidates.size() <= 1);
 
     firstItem_ = std::make_unique<Reviewing::TPairItem>();
@@ -46,6 +56,7 @@ TFormCompareImages::TFormCompareImages(CompareHost& host, const CompareOptions& 
 }
 
 TFormCompareImages::~TFormCompareImages() {
+    fullViews_.reset();
     // The previews go with the strip; the items must not outlive the window.
     candidates_.reset();
 }
@@ -138,6 +149,9 @@ bool TFormCompareImages::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    }
+    if (event->type() == QEvent::Wheel && watched == this && fullMode_) {
+        return fullViews_->routeWheel(static_cast<QWheelEvent*>(event));
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -354,15 +368,68 @@ void TFormCompareImages::openSide(int index) {
     host_.openFile(OpenFileRequest{shown->other->path(), shown->other->movie != 0});
 }
 
+void TFormCompareImages::updateFullButton() {
+    if (fullMode_) {
+        return;
+    }
+    // Worth it only when a picture is larger than its view; until the sizes
+    // are known it is offered.
+    bool known = true;
+    bool larger = false;
+    for (int side = First; side <= Candidate; ++side) {
+        const Reviewing::TPairItem* shown = item(side);
+        const SideView& view = *views_[static_cast<std::size_t>(side)];
+        if (shown == nullptr || !view.pictureDone) {
+            known = false;
+            continue;
+        }
+        const QSize box = ui_->side[static_cast<std::size_t>(side)].scroll->contentsRect().size();
+        larger = larger || shown->width > box.width() || shown->height > box.height();
+    }
+    ui_->full->setEnabled(larger || !known);
+}
+
 void TFormCompareImages::setFullMode(bool full) {
     Controls& ui = *ui_;
-    // Seam: the full-size pictures are not loaded yet, so the full-size mode
-    // stays off and its button disabled.
-    (void)full;
-    ui.small->setEnabled(false);
+    if (!full || candidates_->current() == nullptr) {
+        fullMode_ = false;
+        ui.small->setEnabled(false);
+        for (const SideControls& side : ui.side) {
+            side.panel->show();
+            side.scroll->hide();
+        }
+        updateFullButton();
+        return;
+    }
+    fullMode_ = true;
+    ui.small->setEnabled(true);
     ui.full->setEnabled(false);
     for (const SideControls& side : ui.side) {
-        side.panel->show();
-        side.scroll->hide();
+        side.panel->hide();
+    }
+    if (!fullViews_->allLoaded()) {
+        // The window stays up while both pictures load on workers: hiding a
+        // modal window would end its review.
+        host_.inform(languageText(TextId::LoadingFullSize));
+        const QString firstPath = firstItem_->other->path();
+        const QString candidatePath = candidates_->current()->other->path();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fullViews_->loadMissing({firstPath, candidatePath}, QString());
+        QApplication::restoreOverrideCursor();
+        // Keys served meanwhile may have ended the review or shown another
+        // candidate, which went back to the thumbnails.
+        if (ended_ || !fullMode_ || !fullViews_->allLoaded()) {
+            return;
+        }
+        for (int side = First; side <= Candidate; ++side) {
+            const Reviewing::TPairItem& shown = *item(side);
+            ui.side[static_cast<std::size_t>(side)].full->setToolTip(
+                fillIn(languageText(TextId::FileInformation),
+                       {nameOf(shown.path), dirOf(shown.path), sizeText(shown.fileSize),
+                        QString::number(shown.width), QString::number(shown.height)}));
+        }
+    }
+    for (const SideControls& side : ui.side) {
+        side.scroll->show();
     }
 }

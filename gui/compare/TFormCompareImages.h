@@ -44,6 +44,7 @@
 #include <vector>
 
 class CompareHost;
+class FullSizeViews;
 class QAction;
 class QLabel;
 class QMenu;
@@ -161,6 +162,8 @@ private:
     void popupMenu(int side, const QPoint& where, bool fileMenu);
     void fileTrashed(const QString& path);
     void setFullMode(bool full);
+    // ButtonFull is offered when a picture is larger than its view.
+    void updateFullButton();
 
     CompareHost& host_;
     const CompareOptions options_;
@@ -174,6 +177,8 @@ private:
     ReviewResult result_ = ReviewResult::Next;
     Reviewing::ReviewCounters counters_;
     Reviewing::SaoDecision decision_;
+    std::unique_ptr<FullSizeViews> fullViews_;
+    bool fullMode_ = false;
     bool activated_ = false;
     bool ended_ = false;
 };

@@ -3,6 +3,7 @@
 // the file's icon and facts, their colours, and the deletion rules' choice.
 #include "CompareControls.h"
 #include "CompareHost.h"
+#include "FullSizeViews.h"
 #include "PictureLoad.h"
 #include "TFormCompareImages.h"
 
@@ -49,8 +50,9 @@ QString shortenedPath(const QString& path, const QFontMetrics& metrics, int widt
     return text;
 }
 
-// The stand-in picture for a file that cannot be shown.
-QImage placeholder(QSize box, const QStyle& style) {
+} // namespace
+
+QImage placeholderPicture(QSize box, const QStyle& style) {
     QImage image(box, QImage::Format_RGB32);
     image.fill(QColor(224, 224, 224));
     QPainter painter(&image);
@@ -61,6 +63,8 @@ QImage placeholder(QSize box, const QStyle& style) {
     painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return image;
 }
+
+namespace {
 
 QString colourStyle(Reviewing::FactColour colour) {
     const auto css = [](Reviewing::Rgb rgb) {
@@ -115,6 +119,7 @@ void TFormCompareImages::drawSide(int index) {
     const SideControls& controls = ui_->side[static_cast<std::size_t>(index)];
     ++view.ticket;
     view.hash.reset();
+    fullViews_->reset(index);
     view.pictureDone = false;
     view.pictureKnown = false;
     clearSide(index);
@@ -195,7 +200,7 @@ void TFormCompareImages::showThumbnail(int index, quint64 ticket, const QImage& 
     const QSize client = controls.small->size();
     QImage canvas(client, QImage::Format_RGB32);
     canvas.fill(palette().color(QPalette::Window));
-    const QImage picture = ok ? image : placeholder(client - QSize(2, 2), *style());
+    const QImage picture = ok ? image : placeholderPicture(client - QSize(2, 2), *style());
     QPainter painter(&canvas);
     painter.drawImage((client.width() - picture.width()) / 2,
                       (client.height() - picture.height()) / 2, picture);
@@ -225,6 +230,7 @@ void TFormCompareImages::showThumbnail(int index, quint64 ticket, const QImage& 
                {nameOf(side->path), dirOf(side->path), sizeText(side->fileSize),
                 QString::number(side->width), QString::number(side->height)}));
     fillLabels(index);
+    updateFullButton();
     if (view.waiting != nullptr) {
         view.waiting->quit();
     }
