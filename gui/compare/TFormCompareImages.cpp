@@ -11,6 +11,7 @@
 #include "defines/Texts.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
+#include "review/MenuCaption.h"
 #include "search/FastStep.h"
 
 #include <QApplication>
@@ -425,8 +426,9 @@ void TFormCompareImages::setFullMode(bool full) {
             const Reviewing::TPairItem& shown = *item(side);
             ui.side[static_cast<std::size_t>(side)].full->setToolTip(
                 fillIn(languageText(TextId::FileInformation),
-                       {nameOf(shown.path), dirOf(shown.path), sizeText(shown.fileSize),
-                        QString::number(shown.width), QString::number(shown.height)}));
+                       {visibleText(nameOf(shown.path)), visibleText(dirOf(shown.path)),
+                        sizeText(shown.fileSize), QString::number(shown.width),
+                        QString::number(shown.height)}));
         }
     }
     for (const SideControls& side : ui.side) {

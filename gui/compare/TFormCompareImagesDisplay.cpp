@@ -14,6 +14,7 @@
 #include "language/TextIds.h"
 #include "review/DeletionRules.h"
 #include "review/FileFacts.h"
+#include "review/MenuCaption.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -241,9 +242,13 @@ void TFormCompareImages::fillLabels(int index) {
     const SideView& view = *views_[static_cast<std::size_t>(index)];
     const SideControls& controls = ui_->side[static_cast<std::size_t>(index)];
     const QFontMetrics titleMetrics(controls.group->font());
-    controls.group->setTitle(shortenedPath(nameOf(side.path), titleMetrics,
-                                           controls.group->contentsRect().width() - 20));
-    controls.path->setText(shortenedPath(dirOf(side.path), QFontMetrics(controls.path->font()),
+    // Names may hold "&", markup and even line breaks: shown as they are, on
+    // one line.
+    controls.group->setTitle(
+        menuCaption(shortenedPath(visibleText(nameOf(side.path)), titleMetrics,
+                                  controls.group->contentsRect().width() - 20)));
+    controls.path->setText(shortenedPath(visibleText(dirOf(side.path)),
+                                         QFontMetrics(controls.path->font()),
                                          controls.path->width()));
     controls.size->setText(sizeText(side.fileSize));
     controls.modified->setText(dateText(side.modified) + QStringLiteral(" - ") +

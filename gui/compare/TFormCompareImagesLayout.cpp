@@ -70,6 +70,7 @@ void buildFacts(QGroupBox* group, SideControls& side, int index) {
     side.path = makeSideNamed<QLabel>(group, "LabelPath", index);
     side.path->setGeometry(8, 20, PanelWidth - 16, 16);
     side.path->setCursor(Qt::PointingHandCursor);
+    side.path->setTextFormat(Qt::PlainText);
     side.path->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
 
     struct Row {
@@ -91,6 +92,7 @@ void buildFacts(QGroupBox* group, SideControls& side, int index) {
         QLabel* value = makeSideNamed<QLabel>(group, row.value, index);
         value->setGeometry(120, y, PanelWidth - 128, 16);
         value->setFont(bold);
+        value->setTextFormat(Qt::PlainText);
         side.*row.label = value;
         y += 19;
     }

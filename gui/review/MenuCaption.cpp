@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "review/MenuCaption.h"
 
-QString menuCaption(const QString& name) {
+namespace {
+
+QString shown(const QString& name, bool doubleAmpersands) {
     QString caption;
     caption.reserve(name.size() + 4);
     for (const QChar c : name) {
-        if (c == QLatin1Char('&')) {
+        if (c == QLatin1Char('&') && doubleAmpersands) {
             caption += QStringLiteral("&&");
         } else if (c.unicode() < 0x20) {
             caption += QChar(0x2400 + c.unicode());
@@ -16,4 +18,14 @@ QString menuCaption(const QString& name) {
         }
     }
     return caption;
+}
+
+} // namespace
+
+QString menuCaption(const QString& name) {
+    return shown(name, true);
+}
+
+QString visibleText(const QString& name) {
+    return shown(name, false);
 }

@@ -8,3 +8,7 @@
 #include <QString>
 
 QString menuCaption(const QString& name);
+
+// The name with each control character replaced by its visible symbol, for
+// plain-text labels, which show "&" as it is.
+QString visibleText(const QString& name);

@@ -4,6 +4,7 @@
 #include "compare/TFormCompareImages.h"
 #include "compare_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,6 +44,31 @@ TEST_F(ComparePictures, BothSidesShowTheirThumbnailsAndFacts) {
     EXPECT_EQ(window.findChild<QLabel*>("LabelComp")->text(), "7");
     EXPECT_EQ(host_.informed.first(), "Loading first image\n\"a.jpg\"");
     EXPECT_TRUE(host_.informed.contains("Loading thumbnail #1"));
+}
+
+TEST_F(ComparePictures, AwkwardNamesAreShownAsTheyAreOnOneLine) {
+    // A folder and a file name with an ampersand, markup, quotes, a line
+    // break and non-ASCII letters.
+    const QString folder = pics_ + "/Tom & <i>Jerry";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = "Grüße & \"<b>x\"\n2.jpg";
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(DORVANE_TEST_DATA "/photo-garden.jpg"), folder + "/" + name));
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& odd = entries_.emplace_back();
+    odd.setPath(folder + "/" + name);
+    odd.valid = 1;
+    TFormCompareImages window(host_, {}, first, {{&odd, 3}});
+    window.open();
+    // A group box reads "&" as a mnemonic, so it is doubled there.
+    EXPECT_EQ(window.findChild<QGroupBox*>("GroupFile2")->title(),
+              QString::fromUtf8("Grüße && \"<b>x\"\u240A2.jpg"));
+    auto* path = window.findChild<QLabel*>("LabelPath2");
+    EXPECT_EQ(path->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(path->text().endsWith("/Tom & <i>Jerry")) << path->text().toStdString();
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(trashed().size(), 1);
+    EXPECT_TRUE(host_.logged.contains("Deleted File \"" + odd.path() + "\""));
 }
 
 TEST_F(ComparePictures, AFileThatIsNoPictureShowsThePlaceholder) {
