@@ -129,10 +129,10 @@ void TFormCompareImages::drawSide(int index) {
     static_cast<Reviewing::FileFacts&>(side) = Reviewing::FileFacts{};
     view.drawOk = Reviewing::readAttributes(side.other->path(), side);
     if (!view.drawOk) {
+        // Gone, unreadable or on a volume no longer there: the placeholder
+        // and the name say which file, the facts stay empty.
         side.path = side.other->path();
-        view.pictureDone = true;
-        showTints();
-        evaluateRules();
+        showThumbnail(index, view.ticket, QImage(), 0, 0, QString(), false);
         return;
     }
     fillLabels(index);
@@ -225,11 +225,16 @@ void TFormCompareImages::showThumbnail(int index, quint64 ticket, const QImage& 
     }
     painter.end();
     controls.small->setPixmap(QPixmap::fromImage(canvas));
-    controls.small->setToolTip(
-        QStringLiteral("!") +
-        fillIn(languageText(TextId::FileInformation),
-               {nameOf(side->path), dirOf(side->path), sizeText(side->fileSize),
-                QString::number(side->width), QString::number(side->height)}));
+    if (view.drawOk) {
+        controls.small->setToolTip(
+            QStringLiteral("!") +
+            fillIn(languageText(TextId::FileInformation),
+                   {visibleText(nameOf(side->path)), visibleText(dirOf(side->path)),
+                    sizeText(side->fileSize), QString::number(side->width),
+                    QString::number(side->height)}));
+    } else {
+        controls.small->setToolTip(QStringLiteral("!") + visibleText(side->path));
+    }
     fillLabels(index);
     updateFullButton();
     if (view.waiting != nullptr) {
@@ -250,9 +255,14 @@ void TFormCompareImages::fillLabels(int index) {
     controls.path->setText(shortenedPath(visibleText(dirOf(side.path)),
                                          QFontMetrics(controls.path->font()),
                                          controls.path->width()));
-    controls.size->setText(sizeText(side.fileSize));
-    controls.modified->setText(dateText(side.modified) + QStringLiteral(" - ") +
-                               timeText(side.modified));
+    if (view.drawOk) {
+        controls.size->setText(sizeText(side.fileSize));
+        controls.modified->setText(dateText(side.modified) + QStringLiteral(" - ") +
+                                   timeText(side.modified));
+    } else {
+        controls.size->clear();
+        controls.modified->clear();
+    }
     if (view.pictureKnown) {
         controls.dimensions->setText(
             fillIn(languageText(TextId::Dimensions),

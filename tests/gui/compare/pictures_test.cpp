@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -88,6 +89,18 @@ TEST_F(ComparePictures, AFileThatIsNoPictureShowsThePlaceholder) {
     EXPECT_TRUE(window.findChild<QLabel*>("ValueDimensions2")->text().isEmpty());
     EXPECT_EQ(window.findChild<QLabel*>("ValueSize2")->text(), "20 b");
     EXPECT_TRUE(window.isVisible());
+
+    // A candidate gone meanwhile (deleted, or its volume unmounted) shows
+    // the placeholder and its name, not a blank side.
+    TMatrix& second = picture("photo-garden.jpg", "b.jpg");
+    ASSERT_TRUE(QFile::remove(second.path()));
+    TFormCompareImages gone(host_, {}, first, {{&second, 1}});
+    gone.open();
+    auto* goneView = gone.findChild<QLabel*>("Small2");
+    ASSERT_TRUE(pictureArrives(goneView));
+    EXPECT_EQ(gone.findChild<QGroupBox*>("GroupFile2")->title(), "b.jpg");
+    EXPECT_TRUE(gone.findChild<QLabel*>("ValueSize2")->text().isEmpty());
+    EXPECT_FALSE(gone.findChild<QPushButton*>("ButtonSAO")->isEnabled());
 }
 
 } // namespace
