@@ -263,6 +263,7 @@ void reviewGroup(RecorderHost& host, TMatrix& first, TMResList matches, Shown& s
     review.show(first, matches, false);
     review.finish();
     // Thumbnails still loading use the library and the disk.
+    waitForPictureLoads(-1);
     QThreadPool::globalInstance()->waitForDone();
     serveFor(200);
 }
@@ -372,6 +373,7 @@ void Bench::switchCandidates() {
                 return;
             }
             // The previews and the first checksums settle first.
+            waitForPictureLoads(-1);
             QThreadPool::globalInstance()->waitForDone();
             serveFor(500);
             for (int run = 1; run <= repeat; ++run) {
@@ -389,6 +391,7 @@ void Bench::switchCandidates() {
                             "%.1f ms (selectCandidate returned after %.1f ms)\n",
                             next + 1, painted, returned - started);
                 figures.push_back(painted);
+                waitForPictureLoads(-1);
                 QThreadPool::globalInstance()->waitForDone();
                 serveFor(300);
             }
@@ -416,6 +419,7 @@ void Bench::fullSize() {
                     std::printf("full size: the thumbnails never came\n");
                     return;
                 }
+                waitForPictureLoads(-1);
                 QThreadPool::globalInstance()->waitForDone();
                 serveFor(300);
                 auto* button = child<QPushButton>(window, "ButtonFull");
@@ -608,6 +612,7 @@ int run(int argc, char** argv, const QString& root) {
             std::printf("log: %s\n", qUtf8Printable(line));
         }
     }
+    waitForPictureLoads(-1);
     QThreadPool::globalInstance()->waitForDone();
     coreUninit();
     return 0;

@@ -5,6 +5,8 @@
 
 #include <dorvane/codec.h>
 
+#include <QThreadPool>
+
 #include <cstring>
 
 PictureLoad loadThumbnailPicture(const QString& path, QSize box) {
@@ -40,4 +42,16 @@ PictureLoad loadThumbnailPicture(const QString& path, QSize box) {
         result.code = GFL_UNKNOWN_ERROR;
     }
     return result;
+}
+
+QThreadPool& pictureLoads() {
+    static QThreadPool pool;
+    // The two sides of a window load at once; more would only compete.
+    static const bool sized = (pool.setMaxThreadCount(2), true);
+    (void)sized;
+    return pool;
+}
+
+bool waitForPictureLoads(int timeout) {
+    return pictureLoads().waitForDone(timeout);
 }

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class QThreadPool;
+
 #include <cstdint>
 
 struct PictureLoad {
@@ -20,3 +22,12 @@ struct PictureLoad {
 
 // Loads the thumbnail of path into box. Any thread; never raises.
 PictureLoad loadThumbnailPicture(const QString& path, QSize box);
+
+// The threads the compare window loads its thumbnails on: a pool of their
+// own, so that Qt's painting, which hands work to the global pool, never
+// waits behind a decoder.
+QThreadPool& pictureLoads();
+
+// Waits up to timeout milliseconds for every thumbnail load of the compare
+// windows to end; true when none runs. Before the core library stops.
+bool waitForPictureLoads(int timeout);

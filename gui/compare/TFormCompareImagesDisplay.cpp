@@ -157,7 +157,7 @@ void TFormCompareImages::drawSide(int index) {
     const QPointer<TFormCompareImages> window(this);
     const quint64 ticket = view.ticket;
     const QString path = side.path;
-    QThreadPool::globalInstance()->start([window, index, ticket, path, box] {
+    pictureLoads().start([window, index, ticket, path, box] {
         PictureLoad load = loadThumbnailPicture(path, box);
         QMetaObject::invokeMethod(
             qApp,

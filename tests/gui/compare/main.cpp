@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compare window tests use real widgets and real pictures: an
 // application object on the offscreen platform and the core library started.
+#include "compare/PictureLoad.h"
+
 #include <dorvane/core.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     }
     const int result = RUN_ALL_TESTS();
     // Thumbnails still loading use the library.
+    waitForPictureLoads(-1);
     QThreadPool::globalInstance()->waitForDone();
     coreUninit();
     return result;
