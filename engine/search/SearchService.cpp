@@ -14,22 +14,27 @@
 
 namespace {
 
-// Counts the signatures computed rather than read from the cache.
+// Counts the signatures computed rather than read from the cache. The core
+// library counts as still in use while the front end's own users of it run.
 class CountingLoader : public Datastore::ImageLoader {
 public:
-    explicit CountingLoader(Datastore::ImageLoader& inner) : inner_(inner) {}
+    CountingLoader(Datastore::ImageLoader& inner, std::function<bool()> coreInUse)
+        : inner_(inner), coreInUse_(std::move(coreInUse)) {}
     bool load(TMatrix& entry) override {
         ++count_;
         return inner_.load(entry);
     }
     void releaseIdle() override { inner_.releaseIdle(); }
-    bool mayStillRun() const override { return inner_.mayStillRun(); }
+    bool mayStillRun() const override {
+        return inner_.mayStillRun() || (coreInUse_ && coreInUse_());
+    }
 
     std::int32_t count() const noexcept { return count_.load(); }
     void reset() noexcept { count_ = 0; }
 
 private:
     Datastore::ImageLoader& inner_;
+    const std::function<bool()> coreInUse_;
     std::atomic<std::int32_t> count_{0};
 };
 
@@ -68,7 +73,8 @@ class SearchService::Parts {
 public:
     Parts(MessageReceiver& receiver, Review& review, SearchHost* host, Setup setup)
         : shared(std::make_shared<Datastore::Shared>(drives, std::move(setup.cacheFile))),
-          store(shared), counting(setup.loader != nullptr ? *setup.loader : ownLoader.emplace()),
+          store(shared), counting(setup.loader != nullptr ? *setup.loader : ownLoader.emplace(),
+                                  std::move(setup.coreInUse)),
           session(store, review), router(receiver, session), installed(router),
           driver(host != nullptr ? *host : silentHost, store, shared, counting, session) {}
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MessageReceiver;
@@ -35,6 +36,11 @@ public:
         // Computes missing signatures; null: the image loader service (loader
         // threads under a time-out, framefetch for videos). Not owned.
         Datastore::ImageLoader* loader = nullptr;
+        // Asked before the core library is restarted between searches: true
+        // while a user outside the search (a review window's decoder thread)
+        // may still run in it, and the restart is then skipped. It may wait a
+        // bounded time for those users first. Null: there are none.
+        std::function<bool()> coreInUse;
     };
 
     // receiver gets every message of the channel but the groups, which go
