@@ -5,7 +5,6 @@
 #include "TFormMain.h"
 
 #include "Files/FileOps.h"
-#include "Files/ShellExecute.h"
 #include "Threads/Threads.h"
 #include "components/TaskbarList.h"
 #include "language/Text.h"
@@ -14,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -90,13 +88,7 @@ void TMainReceiver::brokenFile(const QString& path) {
 }
 
 void TMainReceiver::openFile(const OpenFileRequest& request) {
-    const QString program = window_.alternateImageApp();
-    const bool opened = request.movie || program.isEmpty()
-                            ? window_.dialogs().openUrl(QUrl::fromLocalFile(request.fileName))
-                            : ShellExecuteThreaded(program, quotedParameter(request.fileName));
-    if (!opened) {
-        window_.log(QStringLiteral("Cannot open \"%1\"").arg(request.fileName));
-    }
+    window_.openFile(request);
 }
 
 bool TMainReceiver::question(const QString& caption, const QString& text) {

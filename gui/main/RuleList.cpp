@@ -21,6 +21,14 @@ QList<int> codes(const QListWidget* list) {
     return result;
 }
 
+QStringList texts(const QListWidget* list) {
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i) {
+        result << list->item(i)->text();
+    }
+    return result;
+}
+
 void setTexts(QListWidget* list, const QStringList& texts) {
     if (list->count() == 0) {
         for (int code = 0; code < texts.size(); ++code) {

@@ -17,6 +17,9 @@ namespace RuleList {
 // The codes of the items, in list order.
 QList<int> codes(const QListWidget* list);
 
+// The texts of the items, in list order.
+QStringList texts(const QListWidget* list);
+
 // Puts the texts of a language onto the list (`texts` in code order): an
 // empty list is filled in code order; otherwise each item takes the text of
 // its code and keeps its place.

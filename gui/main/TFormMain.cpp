@@ -7,21 +7,24 @@
 #include "HoverHelp.h"
 #include "LogBook.h"
 #include "Logo.h"
+#include "MainCompareHost.h"
 #include "MainReceiver.h"
 #include "OptGroup.h"
 #include "PrefsDropTarget.h"
+#include "ReviewThreads.h"
 #include "RuleList.h"
-#include "StandInReview.h"
 #include "StatusBar.h"
 #include "ThresholdBox.h"
 #include "Version.h"
 #include "WindowSizing.h"
 #include "ui_TFormMain.h"
 
+#include "Files/ShellExecute.h"
 #include "LanguageMenu.h"
 #include "LanguageWidgets.h"
 #include "Threads/Abort.h"
 #include "cache/DatastoreDB.h"
+#include "compare/CompareReview.h"
 #include "components/DirectoryDialog.h"
 #include "components/InfoPanel.h"
 #include "components/TaskbarList.h"
@@ -46,6 +49,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +103,13 @@ TFormMain::~TFormMain() {
     // The search service holds the message channel; it goes before the
     // receiver and the review it calls.
     service_.reset();
+    review_.reset();
+    // A review window's decoder may still run in the core library; the glue
+    // stops the library when it goes, so it waits for them. One that does not
+    // end in time keeps the library: the glue is let go unstopped.
+    if (!ReviewThreads::waitForAll(ReviewThreads::Patience)) {
+        static_cast<void>(glue_.release());
+    }
 }
 
 void TFormMain::buildParts() {
@@ -107,7 +118,9 @@ void TFormMain::buildParts() {
     taskbar_ = new TaskbarList(this);
     taskbar_->setObjectName(QStringLiteral("TaskbarList"));
     receiver_ = std::make_unique<TMainReceiver>(*this);
-    review_ = std::make_unique<TStandInReview>([this](const QString& line) { log(line); });
+    compareHost_ = std::make_unique<TMainCompareHost>(*this);
+    review_ = std::make_unique<CompareReview>(
+        *compareHost_, [this] { return compareHost_->options(); }, this);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("Progress"));
@@ -244,6 +257,8 @@ Language::Failure& TFormMain::ownCacheFailure() {
 void TFormMain::makeService() {
     SearchService::Setup setup;
     setup.cacheFile = QDir(dataDirectory_).filePath(Datastore::CacheFileName);
+    // No restart of the core library under a review window's decoder.
+    setup.coreInUse = [] { return !ReviewThreads::waitForAll(ReviewThreads::Patience); };
     service_ = std::make_unique<SearchService>(*receiver_, *review_, this, std::move(setup));
     folderBox().setStore(&service_->store());
 }
@@ -401,6 +416,20 @@ void TFormMain::showError(const QString& message) {
 
 QList<int> TFormMain::ruleOrder() const {
     return RuleList::codes(ui_->SAO);
+}
+
+QStringList TFormMain::ruleTexts() const {
+    return RuleList::texts(ui_->SAO);
+}
+
+void TFormMain::openFile(const OpenFileRequest& request) {
+    const bool opened =
+        request.movie || alternateImageApp_.isEmpty()
+            ? dialogs().openUrl(QUrl::fromLocalFile(request.fileName))
+            : ShellExecuteThreaded(alternateImageApp_, quotedParameter(request.fileName));
+    if (!opened) {
+        log(QStringLiteral("Cannot open \"%1\"").arg(request.fileName));
+    }
 }
 
 void TFormMain::guarded(const std::function<void()>& command) {

@@ -36,6 +36,9 @@ class QToolButton;
 class Settings;
 class SearchService;
 class TaskbarList;
+class CompareReview;
+class TMainCompareHost;
+struct OpenFileRequest;
 class TDirectoryDialog;
 class TFolderBox;
 class TInfoPanel;
@@ -43,7 +46,6 @@ class TLogBook;
 class TMainReceiver;
 class TOptGroup;
 class TStatusBar;
-class TStandInReview;
 class TThresholdPresets;
 class TPrefsDropTarget;
 class THoverHelp;
@@ -81,7 +83,8 @@ public:
     // cache, settings, language, preferences, accepted file types. Needs the
     // process's language manager (TLanguageManager::instance()).
     explicit TFormMain(Setup setup, QWidget* parent = nullptr);
-    // Saves the settings first.
+    // Saves the settings first, and waits a bounded time for the review
+    // windows' decoders before the core library stops.
     ~TFormMain() override;
 
     // The table that puts the language document's texts onto this window.
@@ -124,8 +127,17 @@ public:
     void chooseFileTypes();
     QString acceptFilter() const { return acceptFilter_; }
 
-    // The deletion rules' codes in the person's order.
+    // The deletion rules' codes in the person's order, and their texts in
+    // the same order.
     QList<int> ruleOrder() const;
+    QStringList ruleTexts() const;
+
+    // Reviews each result group in the compare window; tests reach its
+    // windows through it.
+    CompareReview& compareReview() const { return *review_; }
+    // Opens a file with the desktop, or a picture with the alternate program
+    // when there is one; a failure is logged.
+    void openFile(const OpenFileRequest& request);
 
     // Process-wide values from the settings.
     std::int32_t threadCount() const { return threadCount_; }
@@ -190,7 +202,8 @@ private:
     std::unique_ptr<TOptGroup> optGroup_;
     TaskbarList* taskbar_ = nullptr;
     std::unique_ptr<TMainReceiver> receiver_;
-    std::unique_ptr<TStandInReview> review_;
+    std::unique_ptr<TMainCompareHost> compareHost_;
+    std::unique_ptr<CompareReview> review_;
     std::unique_ptr<SearchService> service_;
     std::unique_ptr<Settings> settings_;
 

@@ -6,15 +6,16 @@
 #include "test_support.h"
 
 #include "Threads/Abort.h"
+#include "compare/CompareReview.h"
 #include "folders/TFolderBox.h"
 
 #include <QAction>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,21 @@ QString photo() {
 class WindowSearch : public WindowTest {
 protected:
     QString log() const { return window->logBook().lines().join(u'\n'); }
+
+    // Each group's compare window is noted ("first | candidate") and closed
+    // the way the desktop closes it, which declares nothing.
+    void closeEachReview() {
+        window->compareReview().onWindow = [this](TFormCompareImages& review) {
+            MainTest::whenModal(review, [this, &review] {
+                reviewed << review.findChild<QGroupBox*>("GroupFile1")->title() +
+                                QStringLiteral(" | ") +
+                                review.findChild<QGroupBox*>("GroupFile2")->title();
+                review.close();
+            });
+        };
+    }
+
+    QStringList reviewed;
 };
 
 TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
@@ -38,6 +54,7 @@ TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
         QStringLiteral("[config]\nlistautoload=1\nlistautoloadlist=%1\n").arg(pictures).toUtf8());
     TFormMain& window = open();
     window.show();
+    closeEachReview();
     ASSERT_EQ(window.folderBox().folders(), QStringList{pictures});
 
     // The click returns once the search has ended; the window stayed live.
@@ -53,10 +70,11 @@ TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
         << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("] 1 similar image pairs shown...")))
         << lines.toStdString();
-    // The stand-in review listed the group: one copy, then the other.
-    EXPECT_TRUE(lines.contains(QStringLiteral("] Similar to %1/").arg(pictures)));
-    EXPECT_TRUE(lines.contains(QRegularExpression(QStringLiteral(R"(\]     .*/[ab]\.jpg \(0\))"))))
-        << lines.toStdString();
+    // The group came up in the compare window: one copy, then the other.
+    ASSERT_EQ(reviewed.size(), 1);
+    EXPECT_TRUE(reviewed.front() == QStringLiteral("a.jpg | b.jpg") ||
+                reviewed.front() == QStringLiteral("b.jpg | a.jpg"))
+        << reviewed.front().toStdString();
     EXPECT_FALSE(window.busy());
     EXPECT_FALSE(child<QWidget>("ButtonAbort")->isVisible());
     EXPECT_EQ(child<TStatusBar>("Status")->panelText(0), QStringLiteral("Comparision finished!"));
@@ -66,6 +84,7 @@ TEST_F(WindowSearch, PerformFindsTwoCopiesOfAPhoto) {
     QTest::mouseClick(child<QWidget>("ButtonPerform"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(log().count(QStringLiteral("] 1 similar image pairs shown...")), 2);
+    EXPECT_EQ(reviewed.size(), 2);
 }
 
 TEST_F(WindowSearch, FilesDroppedOnThePreferencesAreSearchedWhenIdle) {
@@ -74,6 +93,7 @@ TEST_F(WindowSearch, FilesDroppedOnThePreferencesAreSearchedWhenIdle) {
     ASSERT_TRUE(QFile::copy(photo(), pictures + QStringLiteral("/b.jpg")));
     TFormMain& window = open();
     window.show();
+    closeEachReview();
     QWidget* prefs = child<QWidget>("Prefs");
     auto drop = [prefs, &pictures] {
         QMimeData mime;
@@ -101,6 +121,7 @@ TEST_F(WindowSearch, FilesDroppedOnThePreferencesAreSearchedWhenIdle) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(log().contains(QStringLiteral("] Processing a list of 2 files.")));
     EXPECT_TRUE(log().contains(QStringLiteral("] 1 similar image pairs shown...")));
+    EXPECT_EQ(reviewed.size(), 1);
     // The folder list had no part in it.
     EXPECT_TRUE(window.folderBox().folders().isEmpty());
 }

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,21 @@ public:
     std::function<int(QDialog&)> dialogRunner;
     QList<QUrl> opened;
 };
+
+// Runs `run` from the modal loop of a dialog about to be shown, not before:
+// a window's first drawing may already dispatch events (the information panel
+// shows its texts at once), and a dialog ended there, before its loop
+// started, would leave the loop waiting for good.
+inline void whenModal(QWidget& dialog, const std::function<void()>& run,
+                      int outerLevel = QThread::currentThread()->loopLevel()) {
+    QTimer::singleShot(0, &dialog, [&dialog, outerLevel, run] {
+        if (QThread::currentThread()->loopLevel() > outerLevel) {
+            run();
+        } else {
+            whenModal(dialog, run, outerLevel);
+        }
+    });
+}
 
 class WindowTest : public ::testing::Test {
 protected:
