@@ -61,11 +61,11 @@ protected:
 
     // The folder searched at start, one thread (one order of groups), and the
     // deletion rules "Smaller File" first, then "None".
-    void settingsWith(const QString& tweaks = QString()) {
+    void settingsWith(const QString& config = QString(), const QString& tweaks = QString()) {
         writeSettings(QStringLiteral("[config]\nlistautoload=1\nlistautoloadlist=%1\n"
-                                     "saoorder=1,0,2,3,4,5,6,7,8\n"
-                                     "[tweaks]\nnumthreads=1\n%2")
-                          .arg(pictures, tweaks)
+                                     "saoorder=1,0,2,3,4,5,6,7,8\n%2"
+                                     "[tweaks]\nnumthreads=1\n%3")
+                          .arg(pictures, config, tweaks)
                           .toUtf8());
     }
 
@@ -223,6 +223,51 @@ TEST_F(ReviewInWindow, EachGroupIsDecidedByKeysAndTheDecisionsLast) {
     EXPECT_TRUE(log().contains(QStringLiteral("] 2 files skipped because of Not-A-Match database")))
         << log().toStdString();
     EXPECT_EQ(remaining(), kept);
+}
+
+// The search's "auto-delete" box and the setting "saolevel" reach the
+// window: a pair of copies (difference 0) goes before any window shows only
+// when the box is ticked and the level lies above 0.
+TEST_F(ReviewInWindow, TheAutoDeletePassFollowsTheBoxAndTheLevel) {
+    struct Case {
+        const char* folder;
+        bool autoDelete;
+        int level;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"ticked", true, 6, true},
+        {"level0", true, 0, false},
+        {"unticked", false, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        close(); // it saves its settings, which would overwrite these
+        pictures = folder(QLatin1String(c.folder));
+        copy("photo-yellow-flower.jpg", QStringLiteral("flower.jpg"));
+        copy("photo-yellow-flower.jpg", QStringLiteral("flower-copy.jpg"));
+        const QStringList trashBefore = trashed();
+        settingsWith(QStringLiteral("autonulldelete=%1\n").arg(c.autoDelete ? 1 : 0),
+                     QStringLiteral("saolevel=%1\n").arg(c.level));
+        TFormMain& form = open();
+        form.show();
+        shown.clear();
+        reviewEachGroup([](TFormCompareImages& review, const QString&, const QString&) {
+            QTest::keyClick(&review, Qt::Key_N);
+        });
+        form.performSearch();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(dialogs.of(QStringLiteral("error")).isEmpty())
+            << dialogs.of(QStringLiteral("error")).join(u'\n').toStdString();
+        EXPECT_EQ(shown.size(), c.deleted ? 0 : 1);
+        EXPECT_EQ(remaining().size(), c.deleted ? 1 : 2);
+        EXPECT_EQ(trashed().size(), trashBefore.size() + (c.deleted ? 1 : 0));
+        const QString counters =
+            c.deleted ? QStringLiteral("] 0 files deleted, 1 files auto-deleted, 0 files swapped.")
+                      : QStringLiteral("] 0 files deleted, 0 files auto-deleted, 0 files swapped.");
+        EXPECT_TRUE(log().contains(counters)) << log().toStdString();
+    }
 }
 
 TEST_F(ReviewInWindow, AFailedDeleteReachesTheErrorBoxAndLosesNothing) {
