@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Renders the main window (idle, busy, with a hint), the file types dialog and
-# the drive dialog in English and German under Xvfb, into build/screenshots/:
-# main-idle-en.png, main-busy-de.png, types-en.png, drive-de.png and so on.
+# Renders the main window (idle, busy, with a hint), the file types dialog,
+# the drive dialog, the compare window (one candidate, several with the strip,
+# full size) and both hint windows in English and German under Xvfb, into
+# build/screenshots/: main-idle-en.png, compare-strip-de.png, hint-file-en.png
+# and so on.
 #
 #   scripts/screenshot.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window (idle, busy, with a hint, with information), the file types dialog,
-// the drive dialog and the compare window in English and German into PNG files, for a person to
-// look at. Run under a display (scripts/screenshot.sh uses Xvfb):
+// the drive dialog, the compare window (one candidate, several, full size) and both hint windows
+// in English and German into PNG files, for a person to look at. Run under a display
+// (scripts/screenshot.sh uses Xvfb):
 //   dorvane_screenshots OUTPUT_DIRECTORY
 #include "DorvaneApplication.h"
 #include "TFormMain.h"
+#include "screenshots_compare.h"
 
 #include "LanguageWidgets.h"
 #include "cache/Drives.h"
 #include "cache/SQLite.h"
-#include "compare/CompareHost.h"
-#include "compare/TFormCompareImages.h"
 #include "components/FormRechooseDrive.h"
 #include "components/FormTypes.h"
 #include "components/TaskbarList.h"
@@ -90,43 +90,6 @@ void prepare(const QTemporaryDir& data, const QTemporaryDir& pictures) {
     }
 }
 
-// The compare window changes nothing here: every request goes nowhere.
-class QuietCompareHost : public CompareHost {
-public:
-    void inform(const QString&) override {}
-    void logLine(const QString&) override {}
-    void openFile(const OpenFileRequest&) override {}
-    void reportError(const Threads::Exception& error) override {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error.message()));
-    }
-};
-
-// One group of two photographs, copied under names a person might have.
-bool renderCompare(const QString& suffix, const QString& output) {
-    QTemporaryDir pictures;
-    const QString first = pictures.filePath(QStringLiteral("Holiday \"beach\" 2023.jpg"));
-    const QString second = pictures.filePath(QStringLiteral("Garten – Sommer.jpg"));
-    QFile::copy(QStringLiteral(DORVANE_TEST_DATA "/photo-aqua.jpg"), first);
-    QFile::copy(QStringLiteral(DORVANE_TEST_DATA "/photo-garden.jpg"), second);
-    TMatrix firstEntry;
-    firstEntry.setPath(first);
-    firstEntry.valid = 1;
-    TMatrix secondEntry;
-    secondEntry.setPath(second);
-    secondEntry.valid = 1;
-    const TMResList candidates{TMRes{&secondEntry, 12}};
-
-    QuietCompareHost host;
-    CompareOptions options;
-    TFormCompareImages window(host, options, firstEntry, candidates);
-    TLanguageManager::instance()->translate(&window, Language::widgetTable());
-    show(window);
-    QTest::qWait(1500); // the thumbnails come from worker threads
-    const bool ok = save(window, output, QStringLiteral("compare-") + suffix);
-    window.hide();
-    return ok;
-}
-
 bool render(const QString& language, const QString& suffix, const QString& output,
             QuietDialogs& dialogs) {
     TLanguageManager::instance()->setLanguage(language);
@@ -181,7 +144,11 @@ bool render(const QString& language, const QString& suffix, const QString& outpu
     show(drive);
     ok = save(drive, output, QStringLiteral("drive-") + suffix) && ok;
     drive.hide();
-    return renderCompare(suffix, output) && ok;
+    // The compare window with the rules as this window has them.
+    CompareOptions options;
+    options.ruleCodes = window.ruleOrder();
+    options.ruleTexts = window.ruleTexts();
+    return renderCompareWindows(suffix, output, options) && ok;
 }
 
 } // namespace
