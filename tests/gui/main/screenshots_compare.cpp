@@ -51,14 +51,13 @@ bool save(QWidget& widget, const QString& directory, const QString& name) {
 
 // Waits until both sides show their dimensions: the thumbnails are in.
 void waitForThumbnails(TFormCompareImages& window) {
-    QTest::qWaitFor(
-        [&] {
-            return !window.findChild<QLabel*>(QStringLiteral("ValueDimensions1"))
-                        ->text()
-                        .isEmpty() &&
-                   !window.findChild<QLabel*>(QStringLiteral("ValueDimensions2"))->text().isEmpty();
-        },
-        10000);
+    const auto shown = [&window](const char* name) {
+        return !window.findChild<QLabel*>(QString::fromLatin1(name))->text().isEmpty();
+    };
+    if (!QTest::qWaitFor([&] { return shown("ValueDimensions1") && shown("ValueDimensions2"); },
+                         10000)) {
+        std::fprintf(stderr, "the thumbnails did not come\n");
+    }
     QTest::qWait(300); // the checksums and the strip's previews
 }
 
