@@ -282,7 +282,13 @@ void TFormCompareImages::semiAutomated() {
 void TFormCompareImages::deleteSide(int index) {
     const QString path = item(index)->other->path();
     host_.inform(fillIn(languageText(TextId::DeletedFile), {nameOf(path)}));
-    FileOps::removeFile(path, options_.useRecycleBin, options_.syscalls);
+    try {
+        FileOps::removeFile(path, options_.useRecycleBin, options_.syscalls);
+    } catch (const Threads::Exception& error) {
+        // The panel must not go on saying the file was deleted.
+        host_.inform(visibleText(nameOf(path)) + QStringLiteral(": ") + error.innerMessage());
+        throw;
+    }
     markDeleted(index);
 }
 

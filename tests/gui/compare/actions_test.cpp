@@ -129,6 +129,9 @@ TEST_F(CompareActions, AFailedDeleteIsReportedAndMarksNothing) {
         QFile::setPermissions(pics_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         EXPECT_EQ(host_.errors, QStringList{"Failed to operate"});
+        // The information panel does not go on saying the file was deleted.
+        ASSERT_FALSE(host_.informed.isEmpty());
+        EXPECT_FALSE(host_.informed.last().startsWith("Deleted File"));
         EXPECT_TRUE(window.isVisible()) << "the window stays open";
         EXPECT_EQ(window.counts().deleted, 0);
         EXPECT_EQ(first.valid, 1);
