@@ -55,7 +55,11 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(name),
                                 photos + QLatin1Char('/') + as));
     }
-    SearchService::Setup setup() const { return {cacheFile, nullptr}; }
+    SearchService::Setup setup() const {
+        SearchService::Setup made;
+        made.cacheFile = cacheFile;
+        return made;
+    }
 
     QTemporaryDir temp;
     QString photos;
