@@ -17,6 +17,7 @@
 // "Painted" is a paint event of the label after its new pixmap was set, so
 // that the figures include the real drawing; scripts/bench-compare-window.sh
 // runs it under Xvfb.
+#include "MainThreadMeter.h"
 #include "compare/CompareHost.h"
 #include "compare/CompareReview.h"
 #include "compare/PictureLoad.h"
@@ -120,11 +121,9 @@ public:
     QStringList errors;
 };
 
-QElapsedTimer runClock;
-
-double nowMs() {
-    return static_cast<double>(runClock.nsecsElapsed()) / 1e6;
-}
+using BenchSupport::GapMeter;
+using BenchSupport::nowMs;
+using BenchSupport::serveFor;
 
 // When a label is first painted showing a pixmap other than the one it had
 // when armed. Being the label's latest event filter, it sees the paint event
@@ -176,45 +175,6 @@ bool waitUntil(const std::function<bool()>& done) {
     }
     return true;
 }
-
-void serveFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The longest time between two ticks of a 10 ms timer on the main thread,
-// and when that gap ended.
-class GapMeter {
-public:
-    GapMeter() {
-        timer_.setInterval(10);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { note(nowMs()); });
-        last_ = nowMs();
-        timer_.start();
-    }
-    // Until now, counting the time since the last tick.
-    double longestMs() {
-        note(nowMs());
-        return longest_;
-    }
-    double longestEndedAt() const { return longestEnd_; }
-
-private:
-    void note(double now) {
-        if (now - last_ > longest_) {
-            longest_ = now - last_;
-            longestEnd_ = now;
-        }
-        last_ = now;
-    }
-
-    QTimer timer_;
-    double last_ = 0;
-    double longest_ = 0;
-    double longestEnd_ = 0;
-};
 
 template <class Widget>
 Widget* child(QWidget& window, const char* name) {
@@ -282,17 +242,6 @@ void printMedian(const char* what, const std::vector<double>& values, const char
     std::printf("%s: median %.1f %s of %zu runs (target %s)\n", what, median(values), unit,
                 values.size(), target);
     std::fflush(stdout);
-}
-
-double peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 struct Bench {
@@ -572,7 +521,7 @@ int run(int argc, char** argv, const QString& root) {
     if (coreInit() != 0) {
         return 1;
     }
-    runClock.start();
+    nowMs(); // the clock starts here
     {
         Bench bench;
         bench.root = root;
@@ -604,7 +553,7 @@ int run(int argc, char** argv, const QString& root) {
         if (wanted("large")) {
             bench.largeFile();
         }
-        std::printf("peak resident memory: %.0f MiB\n", peakResidentMiB());
+        std::printf("peak resident memory: %.0f MiB\n", BenchSupport::statusMiB("VmHWM"));
         for (const QString& error : bench.host.errors) {
             std::printf("error reported: %s\n", qUtf8Printable(error));
         }

@@ -12,6 +12,7 @@
 // scripts/bench-window.sh runs both under Xvfb.
 #include "Dialogs.h"
 #include "LogBook.h"
+#include "MainThreadMeter.h"
 #include "TFormMain.h"
 
 #include "cache/DatastoreDB.h"
@@ -146,45 +147,7 @@ double secondsSinceProcessStart() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - started;
 }
 
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
-}
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The longest time between two ticks of a 10 ms timer on the main thread.
-class GapMeter {
-public:
-    GapMeter() {
-        timer_.setInterval(10);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using BenchSupport::GapMeter;
 
 // Nobody is there: every question is answered at once.
 class Unattended : public Dialogs {
@@ -219,14 +182,14 @@ template <class Search>
 void measure(const char* what, Search search) {
     QElapsedTimer clock;
     clock.start();
-    qint64 longest = 0;
+    double longest = 0;
     {
-        const GapMeter meter;
+        GapMeter meter;
         search();
         longest = meter.longestMs();
     }
-    std::printf("%s: %.1f s, longest main-thread gap %lld ms\n", what,
-                static_cast<double>(clock.elapsed()) / 1000.0, static_cast<long long>(longest));
+    std::printf("%s: %.1f s, longest main-thread gap %.0f ms\n", what,
+                static_cast<double>(clock.elapsed()) / 1000.0, longest);
 }
 
 int run(int argc, char** argv, const QString& root) {
@@ -248,8 +211,8 @@ int run(int argc, char** argv, const QString& root) {
         QCoreApplication::processEvents();
         std::printf("start to the main window shown: %.3f s (cache of %d signatures)\n",
                     secondsSinceProcessStart(), folders * perFolder);
-        wait(2000);
-        std::printf("idle window resident: %.1f MiB\n", residentMiB());
+        BenchSupport::serveFor(2000);
+        std::printf("idle window resident: %.1f MiB\n", BenchSupport::statusMiB("VmRSS"));
 
         qsizetype seen = 0;
         printLogSince(window, seen);

@@ -6,6 +6,7 @@
 //   dorvane_screenshots OUTPUT_DIRECTORY
 #include "DorvaneApplication.h"
 #include "TFormMain.h"
+#include "screenshot_file.h"
 #include "screenshots_compare.h"
 
 #include "LanguageWidgets.h"
@@ -53,17 +54,6 @@ public:
     void exitProcess(int code) override { std::exit(code); }
 };
 
-bool save(QWidget& widget, const QString& directory, const QString& name) {
-    QCoreApplication::processEvents();
-    const QString path = QDir(directory).filePath(name + QStringLiteral(".png"));
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
-        return false;
-    }
-    std::printf("%s\n", qUtf8Printable(path));
-    return true;
-}
-
 void show(QWidget& widget) {
     widget.show();
     if (!QTest::qWaitForWindowExposed(&widget)) {
@@ -103,14 +93,14 @@ bool render(const QString& language, const QString& suffix, const QString& outpu
     setup.dialogs = &dialogs;
     TFormMain window(setup);
     show(window);
-    bool ok = save(window, output, QStringLiteral("main-idle-") + suffix);
+    bool ok = saveScreenshot(window, output, QStringLiteral("main-idle-") + suffix);
 
     // A hint over the settings page, as when pointing at a control.
     auto* control = window.findChild<QCheckBox*>(QStringLiteral("CheckPriority"));
     const QPointF inside(4, 4);
     QEnterEvent enter(inside, control->mapTo(&window, inside), control->mapToGlobal(inside));
     QCoreApplication::sendEvent(control, &enter);
-    ok = save(window, output, QStringLiteral("main-hint-") + suffix) && ok;
+    ok = saveScreenshot(window, output, QStringLiteral("main-hint-") + suffix) && ok;
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(control, &leave);
 
@@ -123,10 +113,10 @@ bool render(const QString& language, const QString& suffix, const QString& outpu
     progress->setRange(0, 240);
     progress->setValue(97);
     window.refreshStatus();
-    ok = save(window, output, QStringLiteral("main-busy-") + suffix) && ok;
+    ok = saveScreenshot(window, output, QStringLiteral("main-busy-") + suffix) && ok;
     // The information panel, as the review's automatic deletion shows it.
     window.inform(languageText(305));
-    ok = save(window, output, QStringLiteral("main-info-") + suffix) && ok;
+    ok = saveScreenshot(window, output, QStringLiteral("main-info-") + suffix) && ok;
     window.hideInformation();
     window.setBusyText(QString());
     window.searchFinished(true, QString());
@@ -135,14 +125,14 @@ bool render(const QString& language, const QString& suffix, const QString& outpu
     TLanguageManager::instance()->translate(&types, Language::widgetTable());
     show(types);
     types.prepare();
-    ok = save(types, output, QStringLiteral("types-") + suffix) && ok;
+    ok = saveScreenshot(types, output, QStringLiteral("types-") + suffix) && ok;
     types.hide();
 
     Datastore::Drives drives;
     TFormRechooseDrive drive(QStringLiteral("4f3a21c9|holiday disk"), drives.volumes(), &window);
     TLanguageManager::instance()->translate(&drive, Language::widgetTable());
     show(drive);
-    ok = save(drive, output, QStringLiteral("drive-") + suffix) && ok;
+    ok = saveScreenshot(drive, output, QStringLiteral("drive-") + suffix) && ok;
     drive.hide();
     // The compare window with the rules as this window has them.
     CompareOptions options;

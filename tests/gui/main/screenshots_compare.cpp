@@ -3,6 +3,8 @@
 // strip, the full-size mode, and the two kinds of hint window.
 #include "screenshots_compare.h"
 
+#include "screenshot_file.h"
+
 #include "HintListener.h"
 #include "LanguageWidgets.h"
 #include "compare/CompareHost.h"
@@ -37,17 +39,6 @@ public:
         std::fprintf(stderr, "%s\n", qUtf8Printable(error.message()));
     }
 };
-
-bool save(QWidget& widget, const QString& directory, const QString& name) {
-    QCoreApplication::processEvents();
-    const QString path = QDir(directory).filePath(name + QStringLiteral(".png"));
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
-        return false;
-    }
-    std::printf("%s\n", qUtf8Printable(path));
-    return true;
-}
 
 // Waits until both sides show their dimensions: the thumbnails are in.
 void waitForThumbnails(TFormCompareImages& window) {
@@ -105,7 +96,7 @@ bool renderWindow(const QString& name, const QString& output, const CompareOptio
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 3);
         scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2);
     }
-    bool ok = save(window, output, name);
+    bool ok = saveScreenshot(window, output, name);
     if (hints) {
         // The file hint of the left picture, then the base hint of a button.
         const std::pair<const char*, const char*> pointed[] = {
@@ -128,7 +119,9 @@ bool renderWindow(const QString& name, const QString& output, const CompareOptio
                 ok = false;
                 continue;
             }
-            ok = save(*hint, output, QString::fromLatin1(prefix) + name.section(u'-', -1)) && ok;
+            ok = saveScreenshot(*hint, output,
+                                QString::fromLatin1(prefix) + name.section(u'-', -1)) &&
+                 ok;
             hint->hide();
         }
     }
