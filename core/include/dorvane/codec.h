@@ -30,6 +30,9 @@ extern "C" {
 #define GFL_ERROR_BAD_BITMAP 7
 #define GFL_ERROR_BAD_FORMAT_INDEX 10
 #define GFL_ERROR_BAD_PARAMETERS 50
+/* The picture would need more working memory to decode than one decode may
+ * take (its header is read, no pixel is decoded). */
+#define GFL_ERROR_TOO_LARGE 51
 #define GFL_UNKNOWN_ERROR 255
 
 /* Pixel layouts (GflBitmap.type, GflLoadParams.colorModel). */
@@ -41,10 +44,10 @@ extern "C" {
 #define GFL_BOTTOM_LEFT 16
 
 /* Load flags. */
-#define GFL_LOAD_SKIP_ALPHA 0x0001       /* drop transparency instead of flattening on white */
+#define GFL_LOAD_SKIP_ALPHA 0x0001        /* drop transparency instead of flattening on white */
 #define GFL_LOAD_FORCE_COLOR_MODEL 0x0010 /* deliver colorModel */
-#define GFL_LOAD_BOX_IS_MAXIMUM 0x0020   /* never enlarge into the box; videos: no canvas */
-#define GFL_LOAD_HIGH_QUALITY 0x1000     /* best reduction filter */
+#define GFL_LOAD_BOX_IS_MAXIMUM 0x0020    /* never enlarge into the box; videos: no canvas */
+#define GFL_LOAD_HIGH_QUALITY 0x1000      /* best reduction filter */
 
 /* Colour models of a file (GflFileInformation.colorModel). */
 #define GFL_CM_RGB 0
@@ -186,24 +189,23 @@ DORVANE_CORE_API const char* gflGetVersion(void);
 /* Picture for the signature: reduced into the box, uniform borders trimmed,
  * converted to hue, saturation and value (still images). *out receives a
  * picture that the caller frees; info (optional) is filled. */
-DORVANE_CORE_API int32_t gflLoadOverlayDV(const char* fileName, int32_t boxWidth,
-                                          int32_t boxHeight, GflBitmap** out,
-                                          const GflLoadParams* params, GflFileInformation* info);
+DORVANE_CORE_API int32_t gflLoadOverlayDV(const char* fileName, int32_t boxWidth, int32_t boxHeight,
+                                          GflBitmap** out, const GflLoadParams* params,
+                                          GflFileInformation* info);
 /* Full-size picture; a video gives a 2 x 2 mosaic of frames. */
 DORVANE_CORE_API int32_t gflLoadBitmapDV(const char* fileName, GflBitmap** out,
                                          const GflLoadParams* params, GflFileInformation* info);
 /* Picture reduced into the box; a video gives a 2 x 2 mosaic. */
 DORVANE_CORE_API int32_t gflLoadThumbnailDV(const char* fileName, int32_t boxWidth,
                                             int32_t boxHeight, GflBitmap** out,
-                                            const GflLoadParams* params,
-                                            GflFileInformation* info);
+                                            const GflLoadParams* params, GflFileInformation* info);
 /* Writes the picture in params->formatIndex, replacing an existing file. */
 DORVANE_CORE_API int32_t gflSaveBitmapDV(const char* fileName, const GflBitmap* bitmap,
                                          const GflSaveParams* params);
 /* Resample to exactly width x height; method 1 bilinear, 5 bicubic B-spline.
  * In place when dst is NULL, else *dst receives a new picture. */
-DORVANE_CORE_API int32_t gflResizeDV(GflBitmap* src, GflBitmap** dst, int32_t width,
-                                     int32_t height, uint32_t method, uint32_t flags);
+DORVANE_CORE_API int32_t gflResizeDV(GflBitmap* src, GflBitmap** dst, int32_t width, int32_t height,
+                                     uint32_t method, uint32_t flags);
 /* Trims uniform borders (percentages: brightness tolerance, longest
  * deviating run, largest cut per side). In place when out is NULL, else *out
  * receives a trimmed copy and the source stays as it was. */

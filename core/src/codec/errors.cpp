@@ -25,6 +25,8 @@ const char* errorText(int32_t code) {
         return "Bad format index";
     case GFL_ERROR_BAD_PARAMETERS:
         return "Bad parameters";
+    case GFL_ERROR_TOO_LARGE:
+        return "Picture too large: decoding it would need more than 1 GiB of memory";
     default:
         return "Unknown error";
     }
