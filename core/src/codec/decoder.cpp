@@ -187,9 +187,47 @@ private:
 
 // --- pixels ------------------------------------------------------------------
 
+// Printing colours come back to the screen through the file's own profile, or
+// libvips's standard CMYK profile when it has none: relative intent with
+// black point compensation, as print software converts. Without the
+// compensation (libvips's generic colour route) dark tones come out lifted
+// and a CMYK copy lands far from its screen original.
+constexpr VipsIntent kPrintIntent = VIPS_INTENT_RELATIVE;
+constexpr const char* kStandardCmykProfile = "cmyk";
+
+ImagePtr importCmyk(ImagePtr image) {
+    VipsImage* out = nullptr;
+    if (vips_icc_import(image.get(), &out, "embedded", TRUE, "input_profile", kStandardCmykProfile,
+                        "intent", kPrintIntent, "black_point_compensation", TRUE, "pcs",
+                        VIPS_PCS_LAB, nullptr) != 0) {
+        vips_error_clear(); // a broken embedded profile: libvips's own route below
+        return image;
+    }
+    ImagePtr imported(out);
+    vips_image_remove(imported.get(), VIPS_META_ICC_NAME);
+    return imported;
+}
+
+// Channels of more than 8 bits scaled down to 8, for bands that no colour
+// route knows (a plain 16-bit multiband picture would otherwise be clipped
+// to white).
+ImagePtr scaleTo8Bits(ImagePtr image) {
+    if (image->BandFmt == VIPS_FORMAT_USHORT || image->BandFmt == VIPS_FORMAT_SHORT) {
+        image = produce(
+            [&](VipsImage** out) { return vips_rshift_const1(image.get(), out, 8, nullptr); });
+    } else if (image->BandFmt == VIPS_FORMAT_UINT || image->BandFmt == VIPS_FORMAT_INT) {
+        image = produce(
+            [&](VipsImage** out) { return vips_rshift_const1(image.get(), out, 24, nullptr); });
+    }
+    return produce([&](VipsImage** out) { return vips_cast_uchar(image.get(), out, nullptr); });
+}
+
 // 8-bit sRGB with exactly three bands; transparency dropped or flattened on
-// white.
+// white. CMYK, Lab, 16-bit and float pictures are converted, not clipped.
 ImagePtr toRgb8(ImagePtr image, bool skipAlpha) {
+    if (image->Type == VIPS_INTERPRETATION_CMYK && image->Bands >= 4) {
+        image = importCmyk(std::move(image));
+    }
     if (image->Type != VIPS_INTERPRETATION_sRGB || image->BandFmt != VIPS_FORMAT_UCHAR) {
         VipsImage* out = nullptr;
         if (vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) == 0) {
@@ -199,8 +237,7 @@ ImagePtr toRgb8(ImagePtr image, bool skipAlpha) {
         }
     }
     if (image->BandFmt != VIPS_FORMAT_UCHAR) {
-        image =
-            produce([&](VipsImage** out) { return vips_cast_uchar(image.get(), out, nullptr); });
+        image = scaleTo8Bits(std::move(image));
     }
     if (vips_image_hasalpha(image.get())) {
         if (skipAlpha) {
@@ -385,6 +422,89 @@ Encoded encode(VipsImage& image, const char* suffix, int quality, int compressio
     return Encoded{{VIPS_AREA(blob), freeArea}, VIPS_AREA(blob)->data, VIPS_AREA(blob)->length};
 }
 
+// --- CMYK JPEG ---------------------------------------------------------------
+
+// Whether the JPEG's header segments hold an APP14 "Adobe" segment, the mark
+// of CMYK stored inverted. Reads segment headers only, up to the scan.
+bool hasAdobeSegment(const Opened& opened) {
+    GPtr<VipsSource> own;
+    VipsSource* source = opened.source();
+    if (opened.bytes() != nullptr) {
+        own.reset(vips_source_new_from_memory(opened.bytes(), opened.size()));
+        source = own.get();
+    }
+    bool found = false;
+    gint64 at = 2;
+    for (int segments = 0; source != nullptr && segments < 1000; ++segments) {
+        uint8_t marker[4];
+        if (vips_source_seek(source, at, SEEK_SET) != at ||
+            vips_source_read(source, marker, sizeof(marker)) != sizeof(marker) ||
+            marker[0] != 0xFF || marker[1] == 0xDA || marker[1] == 0xD9) {
+            break;
+        }
+        if (marker[1] == 0xEE) {
+            found = true;
+            break;
+        }
+        at += 2 + ((marker[2] << 8) | marker[3]);
+    }
+    vips_error_clear();
+    if (source != nullptr && vips_source_rewind(source) != 0) {
+        fail(GFL_ERROR_FILE_READ);
+    }
+    return found;
+}
+
+// libvips reads every CMYK JPEG as Adobe-inverted; a plain one (without the
+// Adobe segment) is turned back to the values it stores.
+ImagePtr plainCmykFixed(const Opened& opened, ImagePtr image) {
+    if (image->Type != VIPS_INTERPRETATION_CMYK ||
+        std::strncmp(opened.loader(), "jpegload", 8) != 0 || hasAdobeSegment(opened)) {
+        return image;
+    }
+    return produce([&](VipsImage** out) { return vips_invert(image.get(), out, nullptr); });
+}
+
+// libvips's thumbnail takes CMYK through the relative intent whatever it is
+// asked; a CMYK picture is therefore decoded (JPEG at a reduced scale),
+// brought to the screen's colours here and reduced afterwards.
+ImagePtr printThumbnail(const Opened& opened, int32_t boxWidth, int32_t boxHeight, VipsSize size) {
+    ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
+    const double scale = std::min(static_cast<double>(boxWidth) / header->Xsize,
+                                  static_cast<double>(boxHeight) / header->Ysize);
+    int shrink = 1;
+    const bool jpeg = std::strncmp(opened.loader(), "jpegload", 8) == 0;
+    while (jpeg && shrink < 8 && scale * shrink * 2 <= 1.0) {
+        shrink *= 2;
+    }
+    header.reset();
+    // Only the JPEG loader knows the shrink option.
+    const std::string options = "[shrink=" + std::to_string(shrink) + "]";
+    const char* shrinkOption = jpeg ? options.c_str() : "";
+    ImagePtr image(opened.bytes() != nullptr
+                       ? vips_image_new_from_buffer(opened.bytes(), opened.size(), shrinkOption,
+                                                    "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                    VIPS_FAIL_ON_TRUNCATED, nullptr)
+                       : vips_image_new_from_source(opened.source(), shrinkOption, "access",
+                                                    VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                    VIPS_FAIL_ON_TRUNCATED, nullptr));
+    if (!image) {
+        fail(GFL_ERROR_FILE_READ);
+    }
+    image = importCmyk(plainCmykFixed(opened, std::move(image)));
+    image = produce([&](VipsImage** out) {
+        return vips_colourspace(image.get(), out, VIPS_INTERPRETATION_sRGB, nullptr);
+    });
+    // The printing profile no longer describes these pixels; left attached,
+    // the thumbnail would apply it a second time.
+    image = produce([&](VipsImage** out) { return vips_copy(image.get(), out, nullptr); });
+    vips_image_remove(image.get(), VIPS_META_ICC_NAME);
+    return produce([&](VipsImage** out) {
+        return vips_thumbnail_image(image.get(), out, boxWidth, "height", boxHeight, "size", size,
+                                    nullptr);
+    });
+}
+
 } // namespace
 
 BitmapPtr loadFull(const Input& input, const GflLoadParams& params, GflFileInformation* info) {
@@ -398,6 +518,7 @@ BitmapPtr loadFull(const Input& input, const GflLoadParams& params, GflFileInfor
     if (info != nullptr) {
         fillInformation(opened, header.get(), *info);
     }
+    header = plainCmykFixed(opened, std::move(header));
     return toBitmap(
         produce([&](VipsImage** out) { return vips_autorot(header.get(), out, nullptr); }), params);
 }
@@ -410,12 +531,17 @@ BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
         fail(GFL_ERROR_BAD_PARAMETERS);
     }
     Opened opened(input, params);
+    ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
     if (info != nullptr) {
-        ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
         fillInformation(opened, header.get(), *info);
     }
     const VipsSize size =
         (params.flags & GFL_LOAD_BOX_IS_MAXIMUM) != 0 ? VIPS_SIZE_DOWN : VIPS_SIZE_BOTH;
+    if (header->Type == VIPS_INTERPRETATION_CMYK) {
+        header.reset();
+        return toBitmap(printThumbnail(opened, boxWidth, boxHeight, size), params);
+    }
+    header.reset();
     ImagePtr thumbnail = produce([&](VipsImage** out) {
         if (opened.bytes() != nullptr) {
             return vips_thumbnail_buffer(const_cast<uint8_t*>(opened.bytes()), opened.size(), out,
