@@ -137,11 +137,13 @@ std::int64_t progressMaximum(std::size_t count) {
 }
 
 // The sort key of a group: its best match (matchLess), with the other file's
-// name converted once.
+// name converted once, and its first file for ties (groupLess).
 struct GroupKey {
     bool valid = false;
     std::int32_t difference = 0;
     QString name;
+    const TMatrix* other = nullptr;
+    const TMatrix* entry = nullptr;
     std::size_t index = 0;
 };
 
@@ -152,17 +154,29 @@ bool keyLess(const GroupKey& a, const GroupKey& b) {
     if (a.difference != b.difference) {
         return a.difference < b.difference;
     }
-    return naturalCompare(a.name, b.name, false) < 0;
+    if (a.other != b.other) {
+        const int natural = naturalCompare(a.name, b.name, false);
+        if (natural != 0) {
+            return natural < 0;
+        }
+        const int bytes = pathOrder(*a.other, *b.other);
+        if (bytes != 0) {
+            return bytes < 0;
+        }
+    }
+    return pathOrder(*a.entry, *b.entry) < 0;
 }
 
-// Sorts by groupLess; every group has at least one match.
+// Sorts by groupLess; every group has at least one match. The order depends
+// on nothing but the groups, so every thread count gives the same.
 void sortGroups(std::vector<TResultGroup>& groups) {
     std::vector<GroupKey> keys;
     keys.reserve(groups.size());
     for (std::size_t index = 0; index < groups.size(); ++index) {
         const TMResList& matches = groups[index].matches;
         const TMRes& best = *std::min_element(matches.begin(), matches.end(), matchLess);
-        keys.push_back({best.other->valid != 0, best.difference, best.other->path(), index});
+        keys.push_back({best.other->valid != 0, best.difference, best.other->path(), best.other,
+                        groups[index].entry, index});
     }
     std::sort(keys.begin(), keys.end(), keyLess);
     std::vector<TResultGroup> sorted;
@@ -368,6 +382,9 @@ std::int32_t TThreadPrefetchWorker::execute(void*) {
             TMResList matches = state.finder->matchesOf(index);
             workQueue.pop_front();
             if (!matches.empty()) {
+                // Kept until the display ends: no spare capacity, so a match
+                // costs its 16 bytes however large the group.
+                matches.shrink_to_fit();
                 results.push_back({&state.list.entry(index), std::move(matches)});
             }
             if (workQueue.empty()) {

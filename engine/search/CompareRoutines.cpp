@@ -113,5 +113,13 @@ bool groupLess(const TResultGroup& g, const TResultGroup& h) {
     if (a == nullptr || b == nullptr) {
         return a != nullptr && b == nullptr;
     }
-    return matchLess(*a, *b);
+    if (matchLess(*a, *b)) {
+        return true;
+    }
+    if (matchLess(*b, *a) || g.entry == nullptr || h.entry == nullptr) {
+        return false;
+    }
+    // Two groups whose best match is the same file at the same difference:
+    // their first files decide, never the worker that found them first.
+    return pathOrder(*g.entry, *h.entry) < 0;
 }

@@ -4,9 +4,9 @@
 // finished MatrixList; they only read the entries. Any thread.
 #pragma once
 
+#include "model/Results.h"
 #include "search/MatchOrder.h"
 #include "search/MatrixList.h"
-#include "model/Results.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,5 +40,7 @@ bool pairsSameKey(int searchType);
 bool pairsOtherKey(int searchType);
 
 // Groups by their best match under matchLess (MatchOrder.h; the first of
-// equal ones), compared the same way. Groups without matches come last.
+// equal ones), compared the same way; where the best matches tie (the same
+// file at the same difference) by pathOrder of the groups' first files.
+// Groups without matches come last.
 bool groupLess(const TResultGroup& g, const TResultGroup& h);

@@ -11,6 +11,19 @@ bool usable(const TMRes& match) {
 
 } // namespace
 
+int pathOrder(const TMatrix& a, const TMatrix& b) {
+    if (&a == &b) {
+        return 0;
+    }
+    const int natural = naturalCompare(a.path(), b.path(), false);
+    if (natural != 0) {
+        return natural;
+    }
+    // QByteArray compares unsigned bytes, whatever the platform's char.
+    const int bytes = a.fileName.compare(b.fileName);
+    return (bytes > 0) - (bytes < 0);
+}
+
 bool matchLess(const TMRes& a, const TMRes& b) {
     // Invalid partners go last both ways round; judging only one direction
     // would make the order inconsistent, which the standard sorts punish by
@@ -24,5 +37,5 @@ bool matchLess(const TMRes& a, const TMRes& b) {
     if (a.other == nullptr || b.other == nullptr) {
         return a.other != nullptr;
     }
-    return naturalCompare(a.other->path(), b.other->path(), false) < 0;
+    return pathOrder(*a.other, *b.other) < 0;
 }

@@ -35,24 +35,28 @@ TEST(SeriesKey, Table) {
 }
 
 TEST(MatchOrder, Table) {
-    TMatrix b9, b10, upper, invalid;
+    TMatrix b9, b10, upper, invalid, spaced, joined;
     b9.setPath("/p/img9.png");
     b10.setPath("/p/img10.png");
     upper.setPath("/p/Z.png");
     invalid.setPath("/p/a.png");
-    b9.valid = b10.valid = upper.valid = 1;
+    spaced.setPath("/p/a 1.png"); // the natural order skips white space...
+    joined.setPath("/p/a1.png");
+    b9.valid = b10.valid = upper.valid = spaced.valid = joined.valid = 1;
     const struct {
         TMRes a, b;
         bool less;
     } cases[] = {
-        {{&b9, 3}, {&b10, 5}, true},      // smaller difference first
-        {{&b10, 3}, {&b9, 5}, true},      // whatever the names
-        {{&b9, 4}, {&b10, 4}, true},      // natural order of the names
-        {{&b10, 4}, {&b9, 4}, false},     //
-        {{&upper, 4}, {&b9, 4}, true},    // case-sensitive: 'Z' before 'i'
-        {{&b9, 4}, {&b9, 4}, false},      // irreflexive
-        {{&invalid, 0}, {&b9, 9}, false}, // an invalid partner goes last...
-        {{&b9, 9}, {&invalid, 0}, true},  // ...both ways round
+        {{&b9, 3}, {&b10, 5}, true},         // smaller difference first
+        {{&b10, 3}, {&b9, 5}, true},         // whatever the names
+        {{&b9, 4}, {&b10, 4}, true},         // natural order of the names
+        {{&b10, 4}, {&b9, 4}, false},        //
+        {{&upper, 4}, {&b9, 4}, true},       // case-sensitive: 'Z' before 'i'
+        {{&b9, 4}, {&b9, 4}, false},         // irreflexive
+        {{&spaced, 4}, {&joined, 4}, true},  // ...so the bytes decide: ' ' < '1'
+        {{&joined, 4}, {&spaced, 4}, false}, //
+        {{&invalid, 0}, {&b9, 9}, false},    // an invalid partner goes last...
+        {{&b9, 9}, {&invalid, 0}, true},     // ...both ways round
         {{nullptr, 0}, {&invalid, 0}, false}, {{&invalid, 0}, {nullptr, 0}, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
