@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/decoder.h"
 
+#include "codec/budget.h"
 #include "codec/errors.h"
 #include "codec/formats.h"
 #include "codec/vips_runtime.h"
@@ -104,6 +105,10 @@ public:
         g_signal_connect(custom, "read", G_CALLBACK(readStream), &stream_);
         g_signal_connect(custom, "seek", G_CALLBACK(seekStream), &stream_);
         findLoader([&] {
+            // Held in memory whole, and more than that again once decoded.
+            if (size_ > kDecodeBudget) {
+                fail(GFL_ERROR_TOO_LARGE);
+            }
             slurp(start);
             useBytes(bytes_.data(), bytes_.size());
         });
@@ -380,6 +385,18 @@ ImagePtr openHeader(const Opened& opened, VipsAccess access) {
     return ImagePtr(image);
 }
 
+// Refuses, from the header alone, a picture whose decode would take more
+// memory than the budget; returns the header.
+ImagePtr budgetedHeader(const Opened& opened, VipsAccess access, DecodeTarget target) {
+    if (std::strncmp(opened.loader(), "magickload", 10) == 0) {
+        uint8_t head[32] = {};
+        checkMagickHead(head, opened.head(head, sizeof(head)));
+    }
+    ImagePtr header = openHeader(opened, access);
+    checkBudget(*header, opened.loader(), target);
+    return header;
+}
+
 // --- encoding ---------------------------------------------------------------------
 
 struct Encoded {
@@ -511,7 +528,7 @@ BitmapPtr loadFull(const Input& input, const GflLoadParams& params, GflFileInfor
     startDecoders();
     checkParams(params);
     Opened opened(input, params);
-    ImagePtr header = openHeader(opened, VIPS_ACCESS_RANDOM);
+    ImagePtr header = budgetedHeader(opened, VIPS_ACCESS_RANDOM, DecodeTarget::Full);
     if (int64_t{header->Xsize} * header->Ysize > kMaxPixels) {
         fail(GFL_ERROR_NO_MEMORY);
     }
@@ -531,7 +548,7 @@ BitmapPtr loadThumbnail(const Input& input, int32_t boxWidth, int32_t boxHeight,
         fail(GFL_ERROR_BAD_PARAMETERS);
     }
     Opened opened(input, params);
-    ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
+    ImagePtr header = budgetedHeader(opened, VIPS_ACCESS_SEQUENTIAL, DecodeTarget::Thumbnail);
     if (info != nullptr) {
         fillInformation(opened, header.get(), *info);
     }
