@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliReview.h"
 
+#include "cache/CacheWarning.h"
+
 #include <unistd.h>
 
 namespace Cli {
 
-ReviewResult CollectingReview::show(TMatrix& entry, TMResList& matches, bool) {
-    FoundGroup group;
-    group.file = entry.path();
-    for (const TMRes& match : matches) {
-        group.matches.append(FoundMatch{match.other->path(), match.difference});
-    }
-    groups_.append(std::move(group));
+ReviewResult WritingReview::show(TMatrix& entry, TMResList& matches, bool) {
+    writer_.write(entry, matches);
     return ReviewResult::Closed;
 }
 
@@ -19,7 +16,9 @@ CliReceiver::CliReceiver(bool verbose)
     : ConsoleReceiver(stderr), verbose_(verbose), terminal_(isatty(STDERR_FILENO) != 0) {}
 
 void CliReceiver::logLine(const QString& line) {
-    if (verbose_) {
+    // Warnings say the search did less than asked (the cache could not be
+    // written): a person must see them also without --verbose.
+    if (verbose_ || Datastore::isWarningLine(line)) {
         ConsoleReceiver::logLine(line);
     }
 }

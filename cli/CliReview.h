@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's side of a search: the console receiver that hands each
-// group to the result presentation, and a review that records the groups in
-// the order they are shown instead of asking a person.
+// group to the result presentation, and a review that writes the groups out
+// in the order they are shown instead of asking a person.
 #pragma once
 
 #include "GroupOutput.h"
@@ -11,18 +11,18 @@
 
 namespace Cli {
 
-// Collects each group as it would be shown; never deletes, never records a
+// Writes each group as it would be shown; never deletes, never records a
 // decision (closing a review records no not-a-match pair).
-class CollectingReview : public Review {
+class WritingReview : public Review {
 public:
+    explicit WritingReview(GroupWriter& writer) : writer_(writer) {}
+
     bool autoDelete(TMatrix&, TMResList&) override { return true; }
     ReviewResult show(TMatrix& entry, TMResList& matches, bool backward) override;
     ReviewCounts finish() override { return {}; }
 
-    QList<FoundGroup> takeGroups() { return std::exchange(groups_, {}); }
-
 private:
-    QList<FoundGroup> groups_;
+    GroupWriter& writer_;
 };
 
 class CliReceiver : public ConsoleReceiver {

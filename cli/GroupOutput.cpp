@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GroupOutput.h"
 
-#include <QJsonArray>
+#include "TerminalText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 
 namespace Cli {
 
 namespace {
-
-QByteArray asText(const Report& report) {
-    QByteArray out;
-    for (const FoundGroup& group : report.groups) {
-        if (!out.isEmpty()) {
-            out += '\n';
-        }
-        out += group.file.toUtf8() + '\n';
-        for (const FoundMatch& match : group.matches) {
-            out += "  " + QByteArray::number(match.difference).leftJustified(4) + ' ' +
-                   match.file.toUtf8() + '\n';
-        }
-    }
-    return out;
-}
 
 QJsonObject statisticsOf(const Report& report) {
     const SearchStatistics& s = report.statistics;
@@ -30,73 +17,156 @@ QJsonObject statisticsOf(const Report& report) {
         {QStringLiteral("files"), s.filesFound},
         {QStringLiteral("analysed"), s.filesAnalysed},
         {QStringLiteral("decoded"), report.decoded},
-        {QStringLiteral("groups"), static_cast<int>(report.groups.size())},
-        {QStringLiteral("pairs"),
-         [&report] {
-             qsizetype pairs = 0;
-             for (const FoundGroup& group : report.groups) {
-                 pairs += group.matches.size();
-             }
-             return static_cast<qint64>(pairs);
-         }()},
+        {QStringLiteral("groups"), static_cast<qint64>(report.groups)},
+        {QStringLiteral("pairs"), static_cast<qint64>(report.pairs)},
         {QStringLiteral("skippedByNotAMatch"), s.skippedByNotAMatch},
         {QStringLiteral("aborted"), s.aborted},
         {QStringLiteral("seconds"), report.seconds},
     };
 }
 
-QByteArray asJson(const Report& report) {
-    QJsonArray groups;
-    for (const FoundGroup& group : report.groups) {
-        QJsonArray matches;
-        for (const FoundMatch& match : group.matches) {
-            matches.append(QJsonObject{{QStringLiteral("file"), match.file},
-                                       {QStringLiteral("difference"), match.difference}});
-        }
-        groups.append(QJsonObject{{QStringLiteral("file"), group.file},
-                                  {QStringLiteral("matches"), matches}});
-    }
-    const QJsonObject document{{QStringLiteral("groups"), groups},
-                               {QStringLiteral("statistics"), statisticsOf(report)}};
-    return QJsonDocument(document).toJson(QJsonDocument::Compact) + '\n';
-}
-
-// RFC 4180 quoting: names may hold commas, quotes and line breaks.
-QByteArray csvField(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
-        bytes.contains('\r')) {
-        bytes.replace("\"", "\"\"");
-        return '"' + bytes + '"';
-    }
-    return bytes;
-}
-
-QByteArray asCsv(const Report& report) {
-    QByteArray out = "group,file,match,difference\n";
-    int number = 0;
-    for (const FoundGroup& group : report.groups) {
-        ++number;
-        for (const FoundMatch& match : group.matches) {
-            out += QByteArray::number(number) + ',' + csvField(group.file) + ',' +
-                   csvField(match.file) + ',' + QByteArray::number(match.difference) + '\n';
-        }
-    }
-    return out;
+char hexDigit(unsigned value) {
+    return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
 } // namespace
 
-QByteArray format(const Report& report, OutputFormat as) {
-    switch (as) {
+QByteArray jsonString(QByteArrayView utf8) {
+    // Through QString so that bytes which are not UTF-8 cannot make the
+    // document invalid.
+    const QByteArray text = QString::fromUtf8(utf8).toUtf8();
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += hexDigit(byte >> 4);
+                out += hexDigit(byte & 0xf);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray csvField(QByteArrayView bytes) {
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
+        !bytes.contains('\r')) {
+        return bytes.toByteArray();
+    }
+    QByteArray quoted = bytes.toByteArray();
+    quoted.replace("\"", "\"\"");
+    return '"' + quoted + '"';
+}
+
+void GroupWriter::put(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
+}
+
+void GroupWriter::begin() {
+    if (begun_) {
+        return;
+    }
+    begun_ = true;
+    switch (as_) {
     case OutputFormat::Json:
-        return asJson(report);
+        put("{\"groups\":[");
+        break;
     case OutputFormat::Csv:
-        return asCsv(report);
+        put("group,file,match,difference\n");
+        break;
     case OutputFormat::Text:
         break;
     }
-    return asText(report);
+}
+
+void GroupWriter::write(const TMatrix& entry, const TMResList& matches) {
+    begin();
+    ++groups_;
+    pairs_ += static_cast<std::int64_t>(matches.size());
+    QByteArray out;
+    switch (as_) {
+    case OutputFormat::Text:
+        if (groups_ > 1) {
+            out += '\n';
+        }
+        out += terminalSafe(entry.fileName) + '\n';
+        for (const TMRes& match : matches) {
+            out += "  " + QByteArray::number(match.difference).leftJustified(4) + ' ' +
+                   terminalSafe(match.other->fileName) + '\n';
+        }
+        break;
+    case OutputFormat::Json: {
+        if (groups_ > 1) {
+            out += ',';
+        }
+        out += "{\"file\":" + jsonString(entry.fileName) + ",\"matches\":[";
+        bool first = true;
+        for (const TMRes& match : matches) {
+            out += first ? "" : ",";
+            first = false;
+            out += "{\"difference\":" + QByteArray::number(match.difference) +
+                   ",\"file\":" + jsonString(match.other->fileName) + '}';
+        }
+        out += "]}";
+        break;
+    }
+    case OutputFormat::Csv: {
+        const QByteArray number = QByteArray::number(groups_);
+        const QByteArray file = csvField(entry.fileName);
+        for (const TMRes& match : matches) {
+            out += number + ',' + file + ',' + csvField(match.other->fileName) + ',' +
+                   QByteArray::number(match.difference) + '\n';
+        }
+        break;
+    }
+    }
+    put(out);
+}
+
+void GroupWriter::finish(Report report) {
+    begin();
+    if (as_ == OutputFormat::Json) {
+        report.groups = groups_;
+        report.pairs = pairs_;
+        put("],\"statistics\":" +
+            QJsonDocument(statisticsOf(report)).toJson(QJsonDocument::Compact) + "}\n");
+    }
+    std::fflush(out_);
+}
+
+void GroupWriter::abandon() {
+    if (begun_ && as_ == OutputFormat::Json) {
+        put("]}\n");
+    }
+    std::fflush(out_);
 }
 
 } // namespace Cli

@@ -4,6 +4,7 @@
 #include "CliReview.h"
 #include "GroupOutput.h"
 #include "ProfileOptions.h"
+#include "TerminalText.h"
 
 #include "Threads/Abort.h"
 #include "cache/DataDirectory.h"
@@ -18,7 +19,9 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace Cli {
 
@@ -129,7 +132,10 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     const LanguageScope language(languageFailure);
     openCache();
 
-    CollectingReview review;
+    // Groups go out as they are shown; Closed ends every review, so none is
+    // shown twice.
+    GroupWriter writer(out, options.format);
+    WritingReview review(writer);
     CliReceiver receiver(options.verbose);
     SearchService service(receiver, review);
 
@@ -140,27 +146,33 @@ int searchCommand(SearchOptions options, std::FILE* out) {
         service.perform(settingsOf(options, acceptFilter));
     } catch (const Threads::Exception& failure) {
         QCoreApplication::processEvents();
+        writer.abandon();
         // The body's own words say what went wrong; the thread report
         // around them only says where.
         const QString reason =
             failure.innerMessage().isEmpty() ? failure.message() : failure.innerMessage();
         fail(reason.simplified());
+    } catch (...) {
+        writer.abandon();
+        throw;
     }
     QCoreApplication::processEvents(); // the last log lines
     // Files that could not be analysed are left out of the groups; a person
     // should know which, also without the log.
     for (const QString& broken : receiver.brokenFiles()) {
-        std::fprintf(stderr, "dorvane-cli: cannot analyse %s\n", qUtf8Printable(broken));
+        std::fprintf(stderr, "dorvane-cli: cannot analyse %s\n",
+                     terminalSafe(broken.toUtf8()).constData());
     }
 
     Report report;
-    report.groups = review.takeGroups();
     report.statistics = service.statistics();
     report.decoded = service.signaturesComputed();
     report.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    const QByteArray text = format(report, options.format);
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out);
-    std::fflush(out);
+    writer.finish(report);
+    if (std::ferror(out) != 0) {
+        fail(QStringLiteral("cannot write the output: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
     if (InterruptGuard::happened()) {
         std::fprintf(stderr, "dorvane-cli: search aborted\n");
         return 130;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -250,6 +252,164 @@ TEST_F(CliSearch, SignatureAndCompareLookAtSingleFiles) {
         {QStringLiteral("compare"), photos + "/photo-aqua.jpg", photos + "/photo-garden.jpg"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
     EXPECT_GT(outcome.out.trimmed().toInt(), 35);
+}
+
+// Fields of RFC 4180 text, line breaks inside quotes kept.
+QList<QList<QByteArray>> csvRows(const QByteArray& text) {
+    QList<QList<QByteArray>> rows;
+    QList<QByteArray> row;
+    QByteArray field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.append(std::exchange(field, {}));
+        } else if (c == '\n') {
+            row.append(std::exchange(field, {}));
+            rows.append(std::exchange(row, {}));
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// What bash makes of a word: the quoted forms of the text output must give
+// the name back.
+QByteArray bashWord(const QByteArray& word) {
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QString::fromUtf8("printf %s " + word)});
+    bash.waitForFinished();
+    return bash.readAllStandardOutput();
+}
+
+TEST_F(CliSearch, ControlCharactersInNamesAreQuotedInTextAndExactInJsonAndCsv) {
+    const QString folder = temp.filePath(QStringLiteral("names"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray dir = QFile::encodeName(folder) + '/';
+    const struct {
+        QByteArray name;
+        QByteArray shown; // empty: as it is
+    } cases[] = {
+        {"a\nb.jpg", "a\\nb.jpg"},
+        {"esc\x1b[31mred.jpg", "esc\\e[31mred.jpg"},
+        {"bell\a.jpg", "bell\\a.jpg"},
+        {"tab\t.jpg", "tab\\t.jpg"},
+        {"it's\x01.jpg", "it\\'s\\001.jpg"},
+        {"csi\xc2\x9b"
+         "2J.jpg",
+         "csi\\302\\2332J.jpg"}, // a C1 control
+        {"plain \xc3\xa9t\xc3\xa9.jpg", ""},
+    };
+    QSet<QByteArray> paths;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::copy(testPhoto("photo-aqua.jpg"), QFile::decodeName(dir + c.name)));
+        paths.insert(dir + c.name);
+    }
+    const auto searchNames = [&](const char* format) {
+        return runCli({QStringLiteral("search"), QStringLiteral("--format"), QLatin1String(format),
+                       QStringLiteral("--data-dir"), dataDir, folder});
+    };
+
+    // Text: no control character reaches the terminal; every name is written
+    // in its expected form, which bash reads back as the name.
+    const Outcome text = searchNames("text");
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    for (const char c : text.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7f)) << "byte " << int(byte);
+    }
+    EXPECT_FALSE(text.out.contains("\xc2\x9b"));
+    QSet<QByteArray> shown;
+    for (const QByteArray& line : text.out.split('\n')) {
+        if (!line.isEmpty()) {
+            shown.insert(line.startsWith(' ') ? line.mid(7) : line); // "  0    name"
+        }
+    }
+    QSet<QByteArray> expected;
+    QSet<QByteArray> readBack;
+    for (const auto& c : cases) {
+        expected.insert(c.shown.isEmpty() ? dir + c.name : "$'" + dir + c.shown + '\'');
+    }
+    EXPECT_EQ(shown, expected);
+    for (const QByteArray& word : shown) {
+        if (word.startsWith("$'")) {
+            readBack.insert(bashWord(word));
+        } else {
+            readBack.insert(word);
+        }
+    }
+    EXPECT_EQ(readBack, paths);
+
+    // JSON and CSV carry the names exactly.
+    const Outcome json = searchNames("json");
+    ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+    QSet<QByteArray> inJson;
+    const QJsonArray groups = parsed(json)[QStringLiteral("groups")].toArray();
+    EXPECT_EQ(groups.size(), 6);
+    for (const QJsonValue& group : groups) {
+        for (const QString& file : filesOf(group.toObject())) {
+            inJson.insert(file.toUtf8());
+        }
+    }
+    EXPECT_EQ(inJson, paths);
+
+    const Outcome csv = searchNames("csv");
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.constData();
+    const QList<QList<QByteArray>> rows = csvRows(csv.out);
+    ASSERT_EQ(rows.size(), 1 + 21) << "the header and the 21 pairs of 7 copies";
+    QSet<QByteArray> inCsv;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 4);
+        inCsv.insert(rows[i][1]);
+        inCsv.insert(rows[i][2]);
+    }
+    EXPECT_EQ(inCsv, paths);
+}
+
+TEST_F(CliSearch, TiedGroupsComeOutTheSameForEveryThreadCountAndCacheState) {
+    // Exclusive mode pairs only across the two folders: each copy in one/
+    // has the single copy in two/ as its best match, at the same difference.
+    const QString one = temp.filePath(QStringLiteral("one"));
+    const QString two = temp.filePath(QStringLiteral("two"));
+    ASSERT_TRUE(QDir().mkpath(one) && QDir().mkpath(two));
+    for (const char* name : {"c 1.jpg", "b.jpg", "c1.jpg", "a10.jpg", "a9.jpg"}) {
+        ASSERT_TRUE(QFile::copy(testPhoto("photo-garden.jpg"), one + '/' + QLatin1String(name)));
+    }
+    ASSERT_TRUE(QFile::copy(testPhoto("photo-garden.jpg"), two + QStringLiteral("/z.jpg")));
+    QByteArray first;
+    for (const char* threads : {"1", "2", "4", "1"}) {
+        SCOPED_TRACE(threads);
+        const Outcome outcome =
+            runCli({QStringLiteral("search"), QStringLiteral("--mode"), QStringLiteral("exclusive"),
+                    QStringLiteral("--threads"), QLatin1String(threads), QStringLiteral("--format"),
+                    QStringLiteral("json"), QStringLiteral("--data-dir"), dataDir, one, two});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        // The statistics hold the time and how much was decoded.
+        const QByteArray groups = outcome.out.left(outcome.out.indexOf(",\"statistics\":"));
+        if (first.isEmpty()) {
+            first = groups;
+            QStringList order;
+            for (const QJsonValue& group : parsed(outcome)[QStringLiteral("groups")].toArray()) {
+                order.append(QFileInfo(group[QStringLiteral("file")].toString()).fileName());
+            }
+            // By the first files: natural order, and bytes where it sees none.
+            EXPECT_EQ(order, (QStringList{"a9.jpg", "a10.jpg", "b.jpg", "c 1.jpg", "c1.jpg"}));
+        }
+        EXPECT_EQ(groups, first);
+    }
 }
 
 // Profiles are files a person writes by hand or saves from the window.
