@@ -16,6 +16,9 @@ struct TMRes {
     std::int32_t difference = 0; // 0 ... threshold
 };
 
+// Every pair found is held until the search ends: this is its whole cost.
+static_assert(sizeof(TMRes) <= 16, "a match is kept in at most 16 bytes");
+
 using TMResList = std::vector<TMRes>;
 
 // One first entry and its matches, in the order found.
