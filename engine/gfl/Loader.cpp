@@ -54,6 +54,9 @@ MatrixData Loader::process(const QByteArray& fileName, std::uint32_t timeOutMs) 
         job_.reset();
     }
     if (waited != Synchros::WaitResult::Signalled) {
+        // The thread stops decoding at its next strip and frees what the
+        // picture held, instead of finishing for nobody.
+        std::atomic_ref<std::int32_t>(job->cancel).store(1);
         postLogLine(QStringLiteral("Loader encountered timeout!"));
         throw EAbort(1);
     }
@@ -108,8 +111,8 @@ std::int32_t Loader::execute(void*) {
         // Processor faults are not caught here: they cannot be survived
         // inside the process. Decoders are kept robust instead; videos, the
         // riskiest input, are decoded in a process of their own.
-        job->result =
-            static_cast<std::int16_t>(coreMatrixLoad(job->fileName.constData(), &job->matrix));
+        job->result = static_cast<std::int16_t>(
+            coreMatrixLoadCancellable(job->fileName.constData(), &job->matrix, &job->cancel));
         done_.signal();
     }
 }

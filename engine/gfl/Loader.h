@@ -14,7 +14,8 @@
 //   thread could still write into.
 // - A loader that timed out is never used again: quit() it and release it
 //   through Threads::Owned, which abandons the thread if it is still busy and
-//   leaves the object to the thread until its body returns.
+//   leaves the object to the thread until its body returns. A job given up on
+//   is cancelled: its decode stops at the next strip and frees its memory.
 #pragma once
 
 #include "Threads/Exceptions.h"
@@ -92,6 +93,8 @@ private:
         QByteArray fileName;
         MatrixData matrix{};
         std::int16_t result = 255;
+        // Set (atomically) when the caller gave up: the decode stops.
+        std::int32_t cancel = 0;
     };
 
     const std::uint32_t decodeDelayMs_;

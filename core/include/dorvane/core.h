@@ -53,9 +53,19 @@ typedef struct MatrixData {
  * Returns 0 and writes aspect, planes and movie; on any other code the record
  * is left untouched: 1 file cannot be opened or read (or a video yields no
  * usable frame), 2 decoding failed, 5 out of memory, 6 unknown format,
- * 50 missing name, 255 unexpected failure.
+ * 50 missing name, 51 too large to decode within the memory budget,
+ * 255 unexpected failure.
  */
 DORVANE_CORE_API int32_t coreMatrixLoad(const char* fileName, MatrixData* out);
+
+/*
+ * coreMatrixLoad that its caller can give up on: once another thread sets
+ * *cancel to non-zero (with an atomic store), the picture being decoded stops
+ * at its next strip and frees its memory, and the load returns 1 without
+ * writing the record. cancel may be NULL; it must outlive the call.
+ */
+DORVANE_CORE_API int32_t coreMatrixLoadCancellable(const char* fileName, MatrixData* out,
+                                                   const int32_t* cancel);
 
 /* Fills plane0..plane2 of out from 100 x 100 tightly packed 3-byte pixels;
  * aspect, movie and padding stay untouched. */

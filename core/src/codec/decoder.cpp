@@ -2,6 +2,7 @@
 #include "codec/decoder.h"
 
 #include "codec/budget.h"
+#include "codec/cancel.h"
 #include "codec/errors.h"
 #include "codec/formats.h"
 #include "codec/vips_runtime.h"
@@ -304,9 +305,12 @@ BitmapPtr toBitmap(ImagePtr image, const GflLoadParams& params) {
 
     // Decoding happens here. Writing the whole image (rather than pulling
     // regions) is what reports a decoder's failure half-way through a file.
+    throwIfCancelled();
+    stopWhenCancelled(image.get());
     size_t length = 0;
     std::unique_ptr<uint8_t, decltype(&g_free)> pixels(
         static_cast<uint8_t*>(vips_image_write_to_memory(image.get(), &length)), g_free);
+    throwIfCancelled();
     if (!pixels || length != static_cast<size_t>(width) * height * 3) {
         fail(GFL_ERROR_FILE_READ);
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loading functions of the C interface.
+#include "codec/cancel.h"
 #include "codec/decoder.h"
 #include "codec/errors.h"
 #include "codec/formats.h"
@@ -93,10 +94,16 @@ void saveFile(const char* fileName, const GflBitmap& bitmap, const GflSaveParams
 extern "C" {
 
 int32_t coreMatrixLoad(const char* fileName, MatrixData* out) {
+    return coreMatrixLoadCancellable(fileName, out, nullptr);
+}
+
+int32_t coreMatrixLoadCancellable(const char* fileName, MatrixData* out, const int32_t* cancel) {
     if (out == nullptr) {
         return GFL_ERROR_BAD_PARAMETERS;
     }
     try {
+        const codec::CancelScope scope(cancel);
+        codec::throwIfCancelled();
         loading::matrixLoad(fileName, *out);
         return GFL_NO_ERROR;
     } catch (const CodecError& e) {
