@@ -19,6 +19,7 @@ protected:
 
 TEST_F(Interface, ExportsTheCFunctionsAndHidesTheRest) {
     for (const char* name : {"coreMatrixLoad",
+                             "coreMatrixLoadCancellable",
                              "coreMatrixCompare",
                              "coreMatrixMake",
                              "coreInit",
