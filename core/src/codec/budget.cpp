@@ -20,6 +20,14 @@ bool progressiveJpeg(const VipsImage& header) {
            vips_image_get_int(image, "jpeg-multiscan", &multiscan) == 0 && multiscan != 0;
 }
 
+bool chromaHalved(const VipsImage& header) {
+    const char* subsampling = nullptr;
+    auto* image = const_cast<VipsImage*>(&header);
+    return vips_image_get_typeof(image, "jpeg-chroma-subsample") != 0 &&
+           vips_image_get_string(image, "jpeg-chroma-subsample", &subsampling) == 0 &&
+           startsWith(subsampling, "4:2:0");
+}
+
 // Loaders that decode at a reduced size (or render vectors at the size asked
 // for), so a thumbnail never holds the picture at its own size.
 bool shrinksWhileDecoding(const VipsImage& header, const char* loader) {
@@ -67,7 +75,11 @@ uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget
                                                          : uint64_t(std::max(header.Bands, 1));
     uint64_t decoded = pixels * bands * sampleBytes;
     if (startsWith(loader, "jpegload") && progressiveJpeg(header)) {
-        decoded = pixels * bands * 2; // 16-bit coefficients of every sample
+        // 16-bit coefficients of every sample; with 4:2:0 subsampling the two
+        // colour channels of a three-channel picture hold a quarter of the
+        // samples each.
+        const uint64_t quarters = chromaHalved(header) && bands == 3 ? 4 + 1 + 1 : bands * 4;
+        decoded = pixels * quarters * 2 / 4;
     } else if (startsWith(loader, "magickload")) {
         decoded += pixels * kMagickPixelBytes;
     }
