@@ -2,7 +2,7 @@
 # Peak resident memory of one signature of pictures whose headers claim huge
 # sizes: the 35-byte GIF bomb (65535 x 65535), a real 30000 x 30000
 # progressive JPEG, and for comparison a 30000 x 30000 baseline JPEG (reduced
-# while it is decoded). Each file goes through dorvane-bench-memory (one
+# while it is decoded) and 20000 x 20000 TIFFs in tiles and in strips. Each file goes through dorvane-bench-memory (one
 # coreMatrixLoad) and, when it is built, `dorvane-cli signature`; the GIF bomb
 # also through `dorvane-cli search` of a folder that holds it beside a pair
 # of copies. Figures are GNU time's "Maximum resident set size".
@@ -16,7 +16,7 @@
 # push a shared machine into swapping or the kernel's out-of-memory killer;
 # a run that hits the cap shows GLib's abort.
 # Expects dorvane-bench-memory built (scripts/bench.sh does that); makes the
-# pictures once under the data directory (about 35 MB).
+# pictures once under the data directory (about 40 MB).
 set -euo pipefail
 # shellcheck source=scripts/bench-common.sh
 source "$(dirname "$0")/bench-common.sh"
@@ -32,13 +32,23 @@ printf 'GIF89a\xff\xff\xff\xff\x80\x00\x00\x00\x00\x00\xff\xff\xff\x2c\x00\x00\x
 cp "$dir/bomb.gif" "$dir/folder/bomb.gif"
 cp "$root/tests/data/photo-garden.jpg" "$dir/folder/a.jpg"
 cp "$root/tests/data/photo-garden.jpg" "$dir/folder/b.jpg"
-# Whole pictures, black: a JPEG decoder's memory does not depend on content.
+# Whole pictures, black: a decoder's memory does not depend on content.
 for kind in progressive baseline; do
   file="$dir/30000-$kind.jpg"
   if [ ! -s "$file" ]; then
     options="Q=90"
     [ "$kind" = progressive ] && options="Q=90,interlace"
     vips black "$file[$options]" 30000 30000 --bands 3
+  fi
+done
+# 20000 x 20000 TIFFs (1.2 GB of pixels): tiles are decoded a row at a time,
+# strips are refused over the budget.
+for kind in tiled strip; do
+  file="$dir/20000-$kind.tif"
+  if [ ! -s "$file" ]; then
+    options="compression=deflate"
+    [ "$kind" = tiled ] && options="tile,compression=deflate"
+    vips black "$file[$options]" 20000 20000 --bands 3
   fi
 done
 
@@ -61,7 +71,8 @@ describe() { echo "$(basename "$1"): $(stat -c %s "$1") bytes, $(vipsheader -f w
 for build_bin in "$bin" ${1:+"$1"}; do
   label=after
   [ "$build_bin" = "$bin" ] || label=before
-  for file in "$dir/bomb.gif" "$dir/30000-progressive.jpg" "$dir/30000-baseline.jpg"; do
+  for file in "$dir/bomb.gif" "$dir/30000-progressive.jpg" "$dir/30000-baseline.jpg" \
+    "$dir/20000-tiled.tif" "$dir/20000-strip.tif"; do
     measure "$label: coreMatrixLoad of $(describe "$file")" "$cap" \
       "$build_bin/dorvane-bench-memory" "$file"
     if [ -x "$build_bin/dorvane-cli" ]; then

@@ -65,7 +65,8 @@ constexpr uint64_t kMagickPixelBytes = 8;
 
 } // namespace
 
-uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget target) {
+uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget target,
+                       Tiles tiles) {
     const uint64_t pixels =
         uint64_t(std::max(header.Xsize, 0)) * uint64_t(std::max(header.Ysize, 0));
     const uint64_t sampleBytes = vips_format_sizeof(header.BandFmt);
@@ -84,14 +85,20 @@ uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget
         decoded += pixels * kMagickPixelBytes;
     }
     if (target == DecodeTarget::Thumbnail) {
+        if (tiles.width > 0 && tiles.height > 0) {
+            // A row of tiles being decoded and the row before it, cached.
+            const uint64_t across =
+                (uint64_t(std::max(header.Xsize, 0)) + tiles.width - 1) / tiles.width * tiles.width;
+            return 2 * across * tiles.height * bands * sampleBytes;
+        }
         return shrinksWhileDecoding(header, loader) ? 0 : decoded;
     }
     // The whole picture, its 8-bit RGB copy and the picture handed out.
     return decoded + 2 * pixels * 3;
 }
 
-void checkBudget(const VipsImage& header, const char* loader, DecodeTarget target) {
-    if (workingMemory(header, loader, target) > kDecodeBudget) {
+void checkBudget(const VipsImage& header, const char* loader, DecodeTarget target, Tiles tiles) {
+    if (workingMemory(header, loader, target, tiles) > kDecodeBudget) {
         tooLarge();
     }
 }

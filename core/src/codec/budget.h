@@ -21,12 +21,21 @@ enum class DecodeTarget {
     Full,      // the whole picture at its own size
 };
 
+// The tile size of a tiled TIFF; zero for pictures stored otherwise.
+struct Tiles {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 // Bytes the decode of the picture whose header libvips read (through
-// `loader`, its operation name) is expected to take at most.
-uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget target);
+// `loader`, its operation name) is expected to take at most. A tiled TIFF's
+// thumbnail is decoded one row of tiles at a time.
+uint64_t workingMemory(const VipsImage& header, const char* loader, DecodeTarget target,
+                       Tiles tiles = {});
 
 // Throws CodecError(GFL_ERROR_TOO_LARGE) when workingMemory exceeds the budget.
-void checkBudget(const VipsImage& header, const char* loader, DecodeTarget target);
+void checkBudget(const VipsImage& header, const char* loader, DecodeTarget target,
+                 Tiles tiles = {});
 
 // ImageMagick decodes a whole picture while it reads the header: BMP and PSD
 // sizes are read from the first bytes instead, and a picture over the budget

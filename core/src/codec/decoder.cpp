@@ -389,6 +389,8 @@ ImagePtr openHeader(const Opened& opened, VipsAccess access) {
     return ImagePtr(image);
 }
 
+Tiles tiffTiles(const Opened& opened);
+
 // Refuses, from the header alone, a picture whose decode would take more
 // memory than the budget; returns the header.
 ImagePtr budgetedHeader(const Opened& opened, VipsAccess access, DecodeTarget target) {
@@ -397,7 +399,8 @@ ImagePtr budgetedHeader(const Opened& opened, VipsAccess access, DecodeTarget ta
         checkMagickHead(head, opened.head(head, sizeof(head)));
     }
     ImagePtr header = openHeader(opened, access);
-    checkBudget(*header, opened.loader(), target);
+    const bool tiff = std::strncmp(opened.loader(), "tiffload", 8) == 0;
+    checkBudget(*header, opened.loader(), target, tiff ? tiffTiles(opened) : Tiles{});
     return header;
 }
 
@@ -443,37 +446,101 @@ Encoded encode(VipsImage& image, const char* suffix, int quality, int compressio
     return Encoded{{VIPS_AREA(blob), freeArea}, VIPS_AREA(blob)->data, VIPS_AREA(blob)->length};
 }
 
-// --- CMYK JPEG ---------------------------------------------------------------
+// --- header fields the loaders do not report ----------------------------------
+
+// Reads header fields that the loaders do not report, at given offsets of
+// the opened file, and rewinds the file for the loaders afterwards.
+class Probe {
+public:
+    explicit Probe(const Opened& opened) : source_(opened.source()) {
+        if (opened.bytes() != nullptr) {
+            own_.reset(vips_source_new_from_memory(opened.bytes(), opened.size()));
+            source_ = own_.get();
+        }
+    }
+    ~Probe() {
+        // A failed rewind makes the load that follows fail on its own.
+        if (source_ != nullptr && vips_source_rewind(source_) != 0) {
+            vips_error_clear();
+        }
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool read(int64_t at, uint8_t* to, size_t size) {
+        const bool done = source_ != nullptr && at >= 0 &&
+                          vips_source_seek(source_, at, SEEK_SET) == at &&
+                          vips_source_read(source_, to, size) == static_cast<gint64>(size);
+        vips_error_clear();
+        return done;
+    }
+
+private:
+    GPtr<VipsSource> own_;
+    VipsSource* source_;
+};
 
 // Whether the JPEG's header segments hold an APP14 "Adobe" segment, the mark
 // of CMYK stored inverted. Reads segment headers only, up to the scan.
 bool hasAdobeSegment(const Opened& opened) {
-    GPtr<VipsSource> own;
-    VipsSource* source = opened.source();
-    if (opened.bytes() != nullptr) {
-        own.reset(vips_source_new_from_memory(opened.bytes(), opened.size()));
-        source = own.get();
-    }
-    bool found = false;
-    gint64 at = 2;
-    for (int segments = 0; source != nullptr && segments < 1000; ++segments) {
+    Probe probe(opened);
+    int64_t at = 2;
+    for (int segments = 0; segments < 1000; ++segments) {
         uint8_t marker[4];
-        if (vips_source_seek(source, at, SEEK_SET) != at ||
-            vips_source_read(source, marker, sizeof(marker)) != sizeof(marker) ||
-            marker[0] != 0xFF || marker[1] == 0xDA || marker[1] == 0xD9) {
-            break;
+        if (!probe.read(at, marker, sizeof(marker)) || marker[0] != 0xFF || marker[1] == 0xDA ||
+            marker[1] == 0xD9) {
+            return false;
         }
         if (marker[1] == 0xEE) {
-            found = true;
-            break;
+            return true;
         }
         at += 2 + ((marker[2] << 8) | marker[3]);
     }
-    vips_error_clear();
-    if (source != nullptr && vips_source_rewind(source) != 0) {
-        fail(GFL_ERROR_FILE_READ);
+    return false;
+}
+
+// The tile size of a classic TIFF's first picture, or none for strips
+// (BigTIFF is not looked into: judged like strips).
+Tiles tiffTiles(const Opened& opened) {
+    Probe probe(opened);
+    uint8_t head[8];
+    if (!probe.read(0, head, sizeof(head)) || head[0] != head[1] ||
+        (head[0] != 'I' && head[0] != 'M')) {
+        return {};
     }
-    return found;
+    const bool little = head[0] == 'I';
+    auto number = [little](const uint8_t* p, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value |= uint32_t{p[little ? i : bytes - 1 - i]} << (8 * i);
+        }
+        return value;
+    };
+    if (number(head + 2, 2) != 42) {
+        return {};
+    }
+    const int64_t directory = number(head + 4, 4);
+    uint8_t count[2];
+    if (!probe.read(directory, count, sizeof(count))) {
+        return {};
+    }
+    Tiles tiles;
+    const uint32_t entries = std::min<uint32_t>(number(count, 2), 1000);
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint8_t entry[12];
+        if (!probe.read(directory + 2 + 12 * int64_t{i}, entry, sizeof(entry))) {
+            return {};
+        }
+        const uint32_t tag = number(entry, 2);
+        const uint32_t type = number(entry + 2, 2);
+        const uint32_t value = type == 3 ? number(entry + 8, 2) : number(entry + 8, 4);
+        if (tag == 322) {
+            tiles.width = value;
+        } else if (tag == 323) {
+            tiles.height = value;
+        }
+    }
+    return tiles.width > 0 && tiles.height > 0 ? tiles : Tiles{};
 }
 
 // libvips reads every CMYK JPEG as Adobe-inverted; a plain one (without the
