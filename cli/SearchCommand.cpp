@@ -106,7 +106,13 @@ void openCache() {
                  .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath()));
     }
     try {
-        Datastore::initializeCache();
+        QString keptAs;
+        if (Datastore::initializeCache(Datastore::CacheFileName, &keptAs) ==
+            Datastore::CacheState::MovedAside) {
+            std::fprintf(
+                stderr, "dorvane-cli: %s\n",
+                qUtf8Printable(Datastore::keptAsideText(Datastore::CacheFileName, keptAs)));
+        }
     } catch (const std::exception& failure) {
         fail(QStringLiteral("cannot use the cache %1: %2")
                  .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath(),

@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace DataDirectory {
 
@@ -195,6 +200,20 @@ QStringList uninstallTargets(const Environment& environment, const QString& data
         QDir::cleanPath(dataDirectory.isEmpty() ? QDir::currentPath() : dataDirectory);
     for (const QString& name : keptFiles) {
         add(inFolder(folder, name));
+    }
+    // Later backups of a damaged cache are numbered; in number order.
+    static const QRegularExpression numbered(
+        QStringLiteral("^Cache\\.db\\.bak\\.([0-9]+)(-wal|-shm|-journal)?$"));
+    std::vector<std::pair<qulonglong, QString>> backups;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (match.hasMatch()) {
+            backups.emplace_back(match.captured(1).toULongLong(), name);
+        }
+    }
+    std::sort(backups.begin(), backups.end());
+    for (const auto& backup : backups) {
+        add(inFolder(folder, backup.second));
     }
     return targets;
 }

@@ -91,7 +91,7 @@ bool wantsUninstall(const QStringList& arguments);
 // costs a person their home folder), the list file itself, then the files the
 // program keeps in `dataDirectory` ("Cache", "dv.except.log", "dorvane.ini",
 // "dorvane.local", and "Cache.db" with its log, shared-memory and backup
-// files). Only entries that exist are named, and none that lies inside a
+// files, numbered backups included). Only entries that exist are named, and none that lies inside a
 // directory named before it.
 QStringList uninstallTargets(const Environment& environment, const QString& dataDirectory);
 

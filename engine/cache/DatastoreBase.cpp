@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cache/DatastoreBase.h"
 
+#include "cache/CacheWarning.h"
 #include "defines/FileTime.h"
+#include "messages/Messages.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace Datastore {
 
@@ -29,7 +34,13 @@ std::int64_t fileTimeNow() noexcept {
 
 Base::Base(std::shared_ptr<Datastore::Shared> shared)
     : DB(shared->fileName), state_(std::move(shared)),
-      folderLookup_(*this, "SELECT id FROM f WHERE did = ? AND folder = ?") {}
+      folderLookup_(*this, "SELECT id FROM f WHERE did = ? AND folder = ?") {
+    // Told by the first getter: a connection made before the search has
+    // no one to tell yet.
+    if (!cannotWrite().isEmpty()) {
+        stopWriting(cannotWrite(), false, false);
+    }
+}
 
 Base::~Base() = default;
 
@@ -42,14 +53,19 @@ std::int64_t Base::volumeId(const Drives::Drive& drive) {
         // Another connection may insert the same key meanwhile; the insert
         // then does nothing and the lookup after it finds that row.
         Locks::Locker locker(state_->folderLock);
-        SQLite::Stmt insert(*this, "INSERT OR IGNORE INTO d (drive) VALUES(?)");
-        insert.bind(1, drive.key);
-        insert.step();
+        if (!writesFailed()) {
+            SQLite::Stmt insert(*this, "INSERT OR IGNORE INTO d (drive) VALUES(?)");
+            insert.bind(1, drive.key);
+            insert.step();
+        }
         SQLite::Stmt lookup(*this, "SELECT id FROM d WHERE drive = ?");
         lookup.bind(1, drive.key);
         if (lookup.step()) {
             id = lookup.column(0).asInt64();
         }
+    }
+    if (id < 0 && writesFailed()) {
+        return -1; // a volume the unwritable cache does not know: no folder of it is stored
     }
     if (id < 0) {
         throw SQLite::Exception(QStringLiteral("Volume row missing: %1").arg(drive.key));
@@ -96,7 +112,7 @@ std::int64_t Base::folderId(const CPath& location, bool create) {
             return folderLookup_.column(0).asInt64();
         }
     }
-    if (!create) {
+    if (!create || writesFailed()) {
         return -1;
     }
     // Another process (the command line beside the program) may have inserted
@@ -134,10 +150,66 @@ void Base::writeOutLocked() {
     if (queue.empty()) {
         return;
     }
-    if (!state_->useDatasetCache.load(std::memory_order_relaxed)) {
+    if (!state_->useDatasetCache.load(std::memory_order_relaxed) || writesFailed()) {
         queue.clear();
         return;
     }
+    try {
+        writeQueue();
+    } catch (const std::exception& failure) {
+        stopWriting(failure, true);
+    }
+}
+
+void Base::stopWriting(const std::exception& failure, bool queueLocked) {
+    stopWriting(QString::fromUtf8(failure.what()), queueLocked, true);
+}
+
+void Base::stopWriting(const QString& reason, bool queueLocked, bool warnNow) {
+    {
+        std::optional<Locks::Locker> locker;
+        if (!queueLocked) {
+            locker.emplace(state_->queueLock);
+        }
+        state_->queue.clear();
+        if (state_->failureReason.isEmpty()) {
+            state_->failureReason = reason.simplified();
+        }
+    }
+    if (!state_->writesFailed.exchange(true) && !immutable()) {
+        // The failed transaction's pages may stay in the log; an emptied log
+        // gives that space back. With other connections still reading this
+        // may not succeed now; the last connection to close tries again.
+        try {
+            exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const std::exception&) {
+        }
+    }
+    if (warnNow) {
+        warnOnce(queueLocked);
+    }
+}
+
+void Base::warnOnce(bool queueLocked) {
+    if (!writesFailed() || state_->warned.exchange(true)) {
+        return;
+    }
+    QString reason;
+    {
+        std::optional<Locks::Locker> locker;
+        if (!queueLocked) {
+            locker.emplace(state_->queueLock);
+        }
+        reason = state_->failureReason;
+    }
+    postLogLine(warningLine(
+        QStringLiteral("the cache %1 cannot be written (%2); this search goes on without "
+                       "saving signatures")
+            .arg(QFileInfo(state_->fileName).absoluteFilePath(), reason)));
+}
+
+void Base::writeQueue() {
+    auto& queue = state_->queue;
     if (!insertSignature_) {
         insertSignature_.emplace(*this, "INSERT OR REPLACE INTO m (fid, file, size, time, flags, "
                                         "data) VALUES(?, ?, ?, ?, ?, ?)");

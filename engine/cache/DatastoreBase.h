@@ -66,6 +66,12 @@ public:
     // Written by the main thread when a search starts, read by workers.
     std::atomic<bool> useDatasetCache{true};
     std::atomic<bool> useNotAMatch{true};
+    // Set when a write to the file failed (a full disk, a read-only file):
+    // from then on nothing more is written for the rest of the run, and the
+    // search goes on with what the cache can still read.
+    std::atomic<bool> writesFailed{false};
+    std::atomic<bool> warned{false};
+    QString failureReason; // the first failure's text; under queueLock
 };
 
 // A resolved location: folder row (-1 when not stored), volume row and key,
@@ -93,7 +99,8 @@ public:
     // -1 otherwise.
     std::int64_t folderId(const CPath& location, bool create);
     // The row id of a volume, inserted when the cache does not know it yet,
-    // and recorded in the volume table.
+    // and recorded in the volume table; -1 for an unknown volume once writing
+    // has failed.
     std::int64_t volumeId(const Drives::Drive& drive);
     // The stamp of a folder's last completed update, 0 when none. Creates
     // the folder row when it is missing.
@@ -103,10 +110,23 @@ public:
 
     const std::shared_ptr<Datastore::Shared>& shared() const noexcept { return state_; }
 
+    // Gives up writing for this run after a failure: drops the pending queue,
+    // asks for the write-ahead log to be emptied (so a log left by a failed
+    // write does not fill the disk for later runs) and, with warnNow, posts
+    // the warning (once per shared state). Takes the queue lock unless
+    // queueLocked.
+    void stopWriting(const std::exception& failure, bool queueLocked = false);
+    void stopWriting(const QString& reason, bool queueLocked, bool warnNow);
+    // Posts the warning unless writing goes on or it was posted before.
+    void warnOnce(bool queueLocked = false);
+    bool writesFailed() const noexcept { return state_->writesFailed.load(); }
+
 protected:
     // Writes the pending queue out on this connection, in queue order, in one
-    // transaction; discards it when useDatasetCache is off. Takes the queue
-    // lock. A failure leaves the queue as it was and raises.
+    // transaction; discards it when useDatasetCache is off or writing has
+    // failed before. Takes the queue lock. A failed write-out stops writing
+    // (stopWriting) instead of raising: the signatures are kept by the search
+    // all the same.
     void writeOutPending();
     // The same with the queue lock already held.
     void writeOutLocked();
@@ -114,6 +134,9 @@ protected:
     std::shared_ptr<Datastore::Shared> state_;
 
 private:
+    // One transaction with every queued write; raises on failure.
+    void writeQueue();
+
     SQLite::Stmt folderLookup_;
     std::optional<SQLite::Stmt> insertSignature_;
     std::map<std::pair<std::int64_t, QString>, std::int64_t> pathCache_;

@@ -41,28 +41,42 @@ inline constexpr std::int32_t CacheVersion = 268837634; // 0x10062302
 // The file's name, relative to the current directory.
 inline const QString CacheFileName = QStringLiteral("Cache.db");
 
-// Where an unusable cache file is kept: the name with ".bak" appended.
+// Where an unusable cache file is kept: the name with ".bak" appended, or,
+// when that is taken, ".bak.1", ".bak.2" and so on; an earlier backup is never
+// overwritten.
 QString backupFileName(const QString& fileName);
 
 // One cache connection. Opens the file and applies, in order,
 // "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL" and
 // "PRAGMA foreign_keys = ON": a crash or a power cut can then lose at most the
 // last commits, never the file. Raises SQLite::Exception.
+//
+// A file that can be read but not written (a full disk, a read-only file or
+// folder) is opened for reading only instead (cannotWrite() then tells why);
+// its writes fail.
 class DB : public SQLite::DB {
 public:
     explicit DB(const QString& fileName = CacheFileName);
+
+    // Empty, or why the file was opened for reading only.
+    const QString& cannotWrite() const noexcept { return cannotWrite_; }
+
+private:
+    QString cannotWrite_;
 };
 
-// Makes the tables and indexes in an empty database and stamps the version,
-// all in one transaction: a file carries the stamp only with its whole schema.
+// Makes the tables and indexes that are missing and stamps the version, all
+// in one immediate transaction: a file carries the stamp only with its whole
+// schema, and a second program doing the same meanwhile waits and then finds
+// nothing left to make.
 void createSchema(SQLite::DB& connection);
 
 // What initializeCache found.
 enum class CacheState {
     Current,      // a cache of this version: kept in use
     Created,      // there was no file: a new one was made
-    MovedAside,   // an unusable file was renamed to backupFileName (replacing
-                  // an older backup) and a new one was made
+    MovedAside,   // an unusable file was renamed to the first free backup
+                  // name and a new one was made
     EmptyReplaced // an empty file (nothing worth keeping; an older backup
                   // stays) was replaced by a new one
 };
@@ -72,14 +86,22 @@ enum class CacheState {
 // an I/O or permission error, no memory) says nothing about the content, and
 // the file is then left alone.
 bool meansUnusableFile(std::int32_t code) noexcept;
+// True for the result codes of a file that cannot be written or whose disk is
+// full (I/O error, full, read-only, cannot open, no permission).
+bool meansCannotWrite(std::int32_t code) noexcept;
 
 // The start-up check: installs the allocation hook, then keeps the file when
 // its user version is CacheVersion; otherwise moves it aside (with its -wal
 // and -journal companions) or, when empty, removes it, and creates a new file
-// with the schema. A directory of that name is never touched. Raises
+// with the schema. A directory of that name is never touched. Programs that
+// check the same file at once take turns (an advisory lock on its folder).
+// keptAs, when given, receives the backup's name for MovedAside. Raises
 // SQLite::Exception (or Threads::Exception when a file cannot be moved aside)
 // when the cache cannot be made usable; the file is then unchanged.
-CacheState initializeCache(const QString& fileName = CacheFileName);
+CacheState initializeCache(const QString& fileName = CacheFileName, QString* keptAs = nullptr);
+
+// The warning that tells where an unusable cache was kept.
+QString keptAsideText(const QString& fileName, const QString& keptAs);
 
 // The error box's text for a failed initialisation:
 // "Cannot create Cache... Failed to initialize.\nApplication will terminate
@@ -91,7 +113,8 @@ QString initFailureText(const QString& message);
 // (Language::ConsoleFailure), tests record it.
 using InitFailure = Language::Failure;
 
-// initializeCache for the program's start: on failure, shows the caption
+// initializeCache for the program's start: posts keptAsideText as a log line
+// when the file was moved aside; on failure, shows the caption
 // "Error" and initFailureText through `failure`, then calls
 // failure.exitProcess(1). Returns whether the cache is usable (false only
 // when exitProcess returned, as a recording failure does in tests).

@@ -3,6 +3,8 @@
 
 #include <dorvane/core.h>
 
+#include <QUrl>
+
 #include <chrono>
 #include <cstdarg>
 #include <limits>
@@ -81,6 +83,25 @@ DB::DB(const QString& fileName) : fileName_(fileName.toUtf8()) {
         throw failure;
     }
     handle_ = handle;
+    sqlite3_busy_handler(handle_, &busyHandler, nullptr);
+}
+
+void DB::reopenImmutable() {
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+    const QByteArray uri =
+        "file:" + QUrl::toPercentEncoding(QString::fromUtf8(fileName_), "/") + "?immutable=1";
+    sqlite3* handle = nullptr;
+    const int result =
+        sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (result != SQLITE_OK) {
+        const Exception failure = handle != nullptr ? Exception(handle, SourcePosition::here())
+                                                    : Exception(result, SourcePosition::here());
+        sqlite3_close(handle);
+        throw failure;
+    }
+    handle_ = handle;
+    immutable_ = true;
     sqlite3_busy_handler(handle_, &busyHandler, nullptr);
 }
 

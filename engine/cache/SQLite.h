@@ -87,12 +87,23 @@ public:
 
     // The engine's handle, for the layer's statements; the connection owns it.
     sqlite3* handle() const noexcept { return handle_; }
+    // True after reopenImmutable.
+    bool immutable() const noexcept { return immutable_; }
     // The file name as given, in UTF-8.
     const QByteArray& fileName() const noexcept { return fileName_; }
+
+protected:
+    // Closes the connection and opens the same file again for reading only,
+    // as a file that nothing changes: no lock, no log, no shared memory is
+    // touched, so a file on a full or read-only disk can still be read.
+    // Committed content still in a write-ahead log is not seen. Raises
+    // Exception when even that fails.
+    void reopenImmutable();
 
 private:
     sqlite3* handle_ = nullptr;
     QByteArray fileName_;
+    bool immutable_ = false;
 };
 
 class Stmt;

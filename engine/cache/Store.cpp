@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace Datastore {
 
@@ -16,7 +17,14 @@ Store::Store(std::shared_ptr<Datastore::Shared> shared) : Base(std::move(shared)
     for (const Drives::Drive& volume : state_->drives.volumes()) {
         Drives::Drive unknown = volume;
         unknown.id = -1; // the ids may belong to a cache file deleted since
-        volumeId(unknown);
+        try {
+            volumeId(unknown);
+        } catch (const SQLite::Exception& failure) {
+            // A cache that cannot take a new volume row still serves the
+            // volumes it knows; the search goes on without writing. The
+            // first getter tells: nobody listens before the search.
+            stopWriting(QString::fromUtf8(failure.what()), false, false);
+        }
     }
 }
 
@@ -66,9 +74,17 @@ bool Store::addNotMatches(TMatrix& entry, const std::vector<TMatrix*>& partners)
     if (others.size() == 0) {
         return false;
     }
-    SQLite::Stmt insert(*this, "INSERT OR IGNORE INTO n (mid, nid) VALUES(?,?)");
-    insert.bind(1, mid);
-    insert.executeAll(others, 0);
+    if (writesFailed()) {
+        return false; // the warning has told that nothing is saved
+    }
+    try {
+        SQLite::Stmt insert(*this, "INSERT OR IGNORE INTO n (mid, nid) VALUES(?,?)");
+        insert.bind(1, mid);
+        insert.executeAll(others, 0);
+    } catch (const SQLite::Exception& failure) {
+        stopWriting(failure);
+        return false;
+    }
     return true;
 }
 
@@ -132,7 +148,9 @@ bool Store::dropNotMatches(TMatrix& entry, TMResList& matches) {
 Getter::Getter(std::shared_ptr<Datastore::Shared> shared, ImageLoader& loader)
     : Base(std::move(shared)), loader_(loader),
       lookup_(*this, "SELECT id, flags, data FROM m WHERE fid = ? AND file = ? AND size = ? AND "
-                     "time = ? LIMIT 1") {}
+                     "time = ? LIMIT 1") {
+    warnOnce();
+}
 
 Getter::~Getter() {
     try {
@@ -148,31 +166,16 @@ bool Getter::get(TMatrix& entry) {
     if (slash < 0) {
         throw EDriveNotFound(fileName);
     }
-    const QString folder = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
-    auto known = folders_.find(folder);
-    if (known == folders_.end()) {
-        known = folders_.insert(folder, makePath(folder, true));
+    std::optional<CPath> path;
+    try {
+        path = lookUp(fileName, slash, entry);
+    } catch (const SQLite::Exception& failure) {
+        // A cache that cannot be read or extended (a full disk, a read-only
+        // or vanished file) must not cost the search this file.
+        stopWriting(failure);
     }
-    CPath path = known.value();
-    path.file = fileName.mid(slash + 1);
-    {
-        SQLite::Resetter reset(lookup_);
-        lookup_.bind(1, path.id);
-        lookup_.bind(2, path.file);
-        lookup_.bind(3, entry.size);
-        lookup_.bind(4, entry.modified);
-        if (lookup_.step()) {
-            const auto [bytes, count] = lookup_.column(2).asBlob();
-            // A blob of another length (a damaged or foreign row) counts as a
-            // miss; the new signature then replaces the row.
-            if (bytes != nullptr && count == static_cast<std::int32_t>(sizeof(MatrixData))) {
-                entry.cacheId = lookup_.column(0).asInt64();
-                entry.movie = static_cast<std::uint16_t>(lookup_.column(1).asInt() & 0xffff);
-                std::memcpy(&entry.matrix, bytes, sizeof(MatrixData));
-                entry.valid = 1;
-                return true;
-            }
-        }
+    if (path && entry.valid == 1) {
+        return true;
     }
     entry.cacheId = 0;
     if (!loader_.load(entry)) {
@@ -180,9 +183,12 @@ bool Getter::get(TMatrix& entry) {
         return false;
     }
     entry.valid = 1;
+    if (!path || path->id < 0 || writesFailed()) {
+        return true;
+    }
     PendingWrite write;
-    write.folderId = path.id;
-    write.file = path.file;
+    write.folderId = path->id;
+    write.file = path->file;
     write.size = entry.size;
     write.modified = entry.modified;
     write.movie = entry.movie;
@@ -193,6 +199,37 @@ bool Getter::get(TMatrix& entry) {
         writeOutLocked();
     }
     return true;
+}
+
+CPath Getter::lookUp(const QString& fileName, qsizetype slash, TMatrix& entry) {
+    entry.valid = 0;
+    const QString folder = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) {
+        known = folders_.insert(folder, makePath(folder, !writesFailed()));
+    }
+    CPath path = known.value();
+    path.file = fileName.mid(slash + 1);
+    if (path.id < 0) {
+        return path;
+    }
+    SQLite::Resetter reset(lookup_);
+    lookup_.bind(1, path.id);
+    lookup_.bind(2, path.file);
+    lookup_.bind(3, entry.size);
+    lookup_.bind(4, entry.modified);
+    if (lookup_.step()) {
+        const auto [bytes, count] = lookup_.column(2).asBlob();
+        // A blob of another length (a damaged or foreign row) counts as a
+        // miss; the new signature then replaces the row.
+        if (bytes != nullptr && count == static_cast<std::int32_t>(sizeof(MatrixData))) {
+            entry.cacheId = lookup_.column(0).asInt64();
+            entry.movie = static_cast<std::uint16_t>(lookup_.column(1).asInt() & 0xffff);
+            std::memcpy(&entry.matrix, bytes, sizeof(MatrixData));
+            entry.valid = 1;
+        }
+    }
+    return path;
 }
 
 // ---- Updator ----
@@ -218,8 +255,16 @@ CacheUpdator::CacheUpdator(std::shared_ptr<Datastore::Shared> shared, QStringLis
 
 std::int32_t CacheUpdator::execute(void*) {
     postLogLine(languageText(TextId::WaitForCacheUpdate));
-    Updator updator(state_);
-    updator.stampFolders(directories_);
+    // Folders are not stamped as updated when their signatures could not be
+    // saved; a failing stamp is a warning like a failing write-out.
+    if (!state_->writesFailed.load()) {
+        Updator updator(state_);
+        try {
+            updator.stampFolders(directories_);
+        } catch (const SQLite::Exception& failure) {
+            updator.stopWriting(failure);
+        }
+    }
     postLogLine(languageText(TextId::CacheUpdateFinished));
     return 1;
 }

@@ -66,9 +66,10 @@ public:
     void setUseNotAMatch(bool on) noexcept { state_->useNotAMatch = on; }
 
     // Records that no valid partner is similar to entry. False when
-    // useNotAMatch is off, or when entry or every partner has no row. Writes
-    // the pending queue out first and fills in the cacheId of entries it
-    // finds. One transaction for all pairs.
+    // useNotAMatch is off, when entry or every partner has no row, or when
+    // the cache cannot be written (stopWriting). Writes the pending queue out
+    // first and fills in the cacheId of entries it finds. One transaction for
+    // all pairs.
     bool addNotMatches(TMatrix& entry, const std::vector<TMatrix*>& partners);
     // Removes from partners (keeping the order of the rest) every partner
     // recorded as not similar to entry, whichever of the two was the entry
@@ -103,12 +104,18 @@ public:
 
     // Fills entry from the cache when folder, name, size and time match;
     // otherwise has the loader compute the signature and queues its write.
-    // True when entry then holds a signature (valid = 1).
+    // True when entry then holds a signature (valid = 1). A cache that fails
+    // to read or write is passed by (stopWriting); the loader still runs.
     bool get(TMatrix& entry);
-    // Writes the pending queue out now, raising what fails.
+    // Writes the pending queue out now; a failure stops writing for the run.
     void flushPending() { writeOutPending(); }
 
 private:
+    // The folder row of fileName's folder (id -1 when it is not stored) with
+    // the file's name, and entry filled from the cache when it knows the
+    // file (valid = 1). Raises SQLite::Exception.
+    CPath lookUp(const QString& fileName, qsizetype slash, TMatrix& entry);
+
     ImageLoader& loader_;
     SQLite::Stmt lookup_;
     // Folder path as given -> its folder row. A getter lives for one search,

@@ -261,8 +261,9 @@ TEST_F(Machine, TheUninstallDeletesListedDirectoriesTheListAndTheProgramsFiles) 
     // Run by ann, whose data directory is listed: its files go with it. The
     // portable folder's files are named one by one.
     writeFile(path("users/ann/Dorvane/Cache.db"), "x");
-    for (const char* name : {"Cache.db", "Cache.db-wal", "Cache.db.bak", "dorvane.ini",
-                             "dorvane.local", "profile.ini"}) {
+    for (const char* name :
+         {"Cache.db", "Cache.db-wal", "Cache.db.bak", "Cache.db.bak.10", "Cache.db.bak.2",
+          "Cache.db.bak.2-wal", "Cache.db.bak.x", "dorvane.ini", "dorvane.local", "profile.ini"}) {
         writeFile(path("bin/") + name, "x");
     }
 
@@ -274,10 +275,12 @@ TEST_F(Machine, TheUninstallDeletesListedDirectoriesTheListAndTheProgramsFiles) 
     DataDirectory::uninstallCleanup([&](const QStringList& paths) { requests.push_back(paths); },
                                     environment_, path("bin"));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0],
-              (QStringList{path("users/ann/Dorvane"), path("users/bob/Dorvane"), list,
-                           path("bin/dorvane.ini"), path("bin/dorvane.local"), path("bin/Cache.db"),
-                           path("bin/Cache.db-wal"), path("bin/Cache.db.bak")}));
+    EXPECT_EQ(
+        requests[0],
+        (QStringList{path("users/ann/Dorvane"), path("users/bob/Dorvane"), list,
+                     path("bin/dorvane.ini"), path("bin/dorvane.local"), path("bin/Cache.db"),
+                     path("bin/Cache.db-wal"), path("bin/Cache.db.bak"), path("bin/Cache.db.bak.2"),
+                     path("bin/Cache.db.bak.2-wal"), path("bin/Cache.db.bak.10")}));
     // Nothing is deleted by the clean-up itself.
     EXPECT_TRUE(QFileInfo(path("users/bob/Dorvane")).isDir());
 }

@@ -4,14 +4,20 @@
 // file without ever throwing a person's data away.
 #include "cache/DatastoreDB.h"
 
+#include "cache/CacheWarning.h"
+
 #include "test_support.h"
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -187,9 +193,9 @@ TEST_F(CacheFile, TheSignatureLookupIsServedByAnIndex) {
 }
 
 // What the start-up check does with the file it finds. An unusable file with
-// content is kept aside as Cache.db.bak, exactly as it was, replacing an older
-// backup; an empty one holds nothing worth keeping and leaves an older backup
-// alone. Afterwards Cache.db is always a current cache.
+// content is kept aside exactly as it was, under the next free backup name
+// beside an older backup; an empty one holds nothing worth keeping and leaves
+// an older backup alone. Afterwards Cache.db is always a current cache.
 TEST_F(CacheFile, TheStartUpCheckKeepsReplacesAndKeepsAside) {
     struct Case {
         const char* name;
@@ -232,7 +238,8 @@ TEST_F(CacheFile, TheStartUpCheckKeepsReplacesAndKeepsAside) {
         writeFile(backup, "an older backup");
         const QByteArray found = readFile(cache);
 
-        EXPECT_EQ(Datastore::initializeCache(cache), c.state);
+        QString keptAs;
+        EXPECT_EQ(Datastore::initializeCache(cache, &keptAs), c.state);
 
         switch (c.state) {
         case CacheState::Current: {
@@ -245,7 +252,9 @@ TEST_F(CacheFile, TheStartUpCheckKeepsReplacesAndKeepsAside) {
             EXPECT_EQ(readFile(backup), QByteArray("an older backup"));
             break;
         case CacheState::MovedAside:
-            EXPECT_EQ(readFile(backup), found);
+            EXPECT_EQ(readFile(backup), QByteArray("an older backup"));
+            EXPECT_EQ(keptAs, folder.file(QStringLiteral("Cache.db.bak.1")));
+            EXPECT_EQ(readFile(keptAs), found);
             break;
         case CacheState::Created:
             break;
@@ -281,11 +290,83 @@ TEST_F(CacheFile, AnotherVersionsLoggedRowsGoAsideWithIt) {
 }
 
 TEST_F(CacheFile, WhenTheFileCannotBeMovedAsideItStaysAndTheStartFails) {
-    writeFile(cacheName(), "foreign content");
-    ASSERT_TRUE(QDir().mkdir(backupName())); // in the way
-    EXPECT_THROW(Datastore::initializeCache(cacheName()), Threads::Exception);
-    EXPECT_EQ(readFile(cacheName()), QByteArray("foreign content"));
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may rename in a read-only folder";
+    }
+    TempFolder locked;
+    const QString cache = locked.file(QStringLiteral("Cache.db"));
+    writeFile(cache, "foreign content");
+    ASSERT_TRUE(
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_THROW(Datastore::initializeCache(cache), Threads::Exception);
+    QFile::setPermissions(locked.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFile(cache), QByteArray("foreign content"));
+    EXPECT_FALSE(QFileInfo::exists(locked.file(QStringLiteral("Cache.db.bak"))));
+}
+
+// Each damage is kept under a name of its own: a directory, a file or a lone
+// log in the way of a name is passed by, never replaced.
+TEST_F(CacheFile, EveryDamagedFileIsKeptUnderANewName) {
+    ASSERT_TRUE(QDir().mkdir(backupName()));
+    writeFile(backupName() + ".2-wal", "a log of an older backup");
+    const QStringList expected = {backupName() + ".1", backupName() + ".3", backupName() + ".4"};
+    for (qsizetype damage = 0; damage < expected.size(); ++damage) {
+        const QByteArray content = "damage " + QByteArray::number(damage);
+        writeFile(cacheName(), content);
+        QString keptAs;
+        EXPECT_EQ(Datastore::initializeCache(cacheName(), &keptAs), CacheState::MovedAside);
+        EXPECT_EQ(keptAs, expected[damage]);
+        expectCurrentCache();
+    }
+    for (qsizetype damage = 0; damage < expected.size(); ++damage) {
+        EXPECT_EQ(readFile(expected[damage]), "damage " + QByteArray::number(damage));
+    }
     EXPECT_TRUE(QFileInfo(backupName()).isDir());
+    EXPECT_EQ(readFile(backupName() + ".2-wal"), QByteArray("a log of an older backup"));
+    EXPECT_FALSE(QFileInfo::exists(backupName() + ".2"));
+}
+
+TEST_F(CacheFile, TheWarningNamesTheDamagedFileAndWhereItWasKept) {
+    const QString text = Datastore::keptAsideText(cacheName(), backupName() + ".1");
+    EXPECT_TRUE(Datastore::isWarningLine(text));
+    EXPECT_TRUE(text.contains(cacheName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(backupName() + ".1")) << text.toStdString();
+}
+
+// Programs that start at once on an empty folder take turns: each finds a
+// whole cache or makes one, and none removes the other's file under it.
+TEST_F(CacheFile, CheckersStartingAtOnceAllEndWithOneCurrentCache) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TempFolder fresh;
+        const QString cache = fresh.file(QStringLiteral("Cache.db"));
+        std::atomic<int> failures{0};
+        std::atomic<int> created{0};
+        std::vector<std::thread> checkers;
+        for (int checker = 0; checker < 4; ++checker) {
+            checkers.emplace_back([&] {
+                try {
+                    if (Datastore::initializeCache(cache) == CacheState::Created) {
+                        ++created;
+                    }
+                    Datastore::DB db(cache);
+                    db.exec("INSERT OR IGNORE INTO d (drive) VALUES ('a|b')");
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            });
+        }
+        for (std::thread& checker : checkers) {
+            checker.join();
+        }
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_EQ(created.load(), 1);
+        Datastore::DB db(cache);
+        EXPECT_EQ(queryInt(db, "SELECT count(*) FROM d"), 1);
+        EXPECT_EQ(queryInt(db, "PRAGMA user_version"), Datastore::CacheVersion);
+        EXPECT_FALSE(QFileInfo::exists(cache + ".bak"));
+    }
 }
 
 TEST_F(CacheFile, ADirectoryNamedLikeTheCacheStaysAndEndsTheStartWithTheErrorBox) {
