@@ -13,11 +13,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
+
+// Set by the program that starts this one to its own process id.
+constexpr const char* kParentVariable = "DORVANE_PARENT_PID";
+
+// Ends this process with the program that started it: a search that is
+// killed must not leave a video decoder running for minutes. The program may
+// have died before the request took effect; this process then belongs to
+// another parent already and stops here. (A wrapper between the program and
+// this one is the parent instead; then the program's own life is checked.)
+bool tieToParent() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char* variable = std::getenv(kParentVariable);
+    if (variable == nullptr || *variable == '\0') {
+        return true; // started by hand
+    }
+    const auto expected = static_cast<pid_t>(std::strtol(variable, nullptr, 10));
+    return expected == ::getppid() || (expected > 0 && ::kill(expected, 0) == 0);
+}
 
 constexpr size_t kCodeBytes = 2;
 constexpr size_t kRecordBytes = 84;
@@ -85,6 +106,9 @@ int takeAnswerChannel() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!tieToParent()) {
+        return 1;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: framefetch \"<file>\"\n");
         return 2;

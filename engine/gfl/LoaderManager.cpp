@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gfl/LoaderManager.h"
 
+#include "Threads/Abort.h"
 #include "gfl/MediaLoader.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
@@ -62,6 +63,10 @@ bool LoaderManager::load(TMatrix& entry) {
         return true;
     }
     entry.valid = 0;
+    // A load cut short by an abort says nothing about the file.
+    if (abortRequested.load(std::memory_order_relaxed)) {
+        return false;
+    }
     const QString path = entry.path();
     postLogLine(analyseFailed(path, code));
     if (meansBroken(code)) {
@@ -81,8 +86,10 @@ std::int16_t LoaderManager::signatureOf(const QByteArray& fileName, MatrixData& 
 
 std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& matrix) {
     Locks::Locker slot(launchLimit_);
+    // The wait for a slot may have outlasted an abort: then nothing starts,
+    // and a running loader is killed as soon as the abort comes.
     const QString program = mediaProgram_.isEmpty() ? findMediaLoader() : mediaProgram_;
-    return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix);
+    return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix, &abortRequested);
 }
 
 std::int16_t LoaderManager::loadInProcess(const QByteArray& fileName, MatrixData& matrix) {

@@ -60,7 +60,9 @@ public:
     // Fills entry.matrix and entry.movie and sets entry.valid = 1 on success;
     // on failure sets entry.valid = 0, leaves the rest of entry as it was,
     // logs text 401 with the file name and the code's text, and sends
-    // msgBrokenFile unless the code is 1, 5 or 50. Returns entry.valid.
+    // msgBrokenFile unless the code is 1, 5 or 50 (neither after an abort:
+    // the file was not looked at to the end). Returns entry.valid. Videos
+    // stop at once on an abort, and none starts after it.
     bool load(TMatrix& entry) override;
 
     // The same computation without a word to anyone: 0 with matrix filled,

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -115,44 +116,78 @@ public:
     posix_spawnattr_t attributes;
 };
 
-// Reads up to size bytes into buffer until the end of the stream or
-// deadline. Returns the bytes read; timedOut tells whether the deadline (or
-// a read failure) ended it before the stream did.
+// How often a read checks the stop request.
+constexpr long long stopPollMs = 20;
+
+enum class ReadEnd { Complete, Ended, TimedOut, Stopped };
+
+// Reads up to size bytes into buffer until the end of the stream, deadline
+// or stop. Returns the bytes read; ended tells what ended it (a read failure
+// counts as a time-out).
 std::size_t readUntil(int fd, std::uint8_t* buffer, std::size_t size, Clock::time_point deadline,
-                      bool& timedOut) {
+                      const std::atomic<bool>* stop, ReadEnd& ended) {
     std::size_t got = 0;
-    timedOut = false;
+    ended = ReadEnd::Complete;
     while (got < size) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            ended = ReadEnd::Stopped;
+            return got;
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            timedOut = true;
+            ended = ReadEnd::TimedOut;
             return got;
         }
+        const long long wait =
+            stop != nullptr ? std::min<long long>(left, stopPollMs) : static_cast<long long>(left);
         pollfd watch{fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0) {
-            timedOut = true;
+            ended = ReadEnd::TimedOut;
             return got;
         }
         if (ready == 0) {
-            continue; // the deadline is checked above
+            continue; // the deadline and the stop request are checked above
         }
         const ssize_t n = ::read(fd, buffer + got, size - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
+            ended = ReadEnd::Ended;
             return got;
         } else if (errno != EINTR && errno != EAGAIN) {
-            timedOut = true;
+            ended = ReadEnd::TimedOut;
             return got;
         }
     }
     return got;
 }
+
+// This process's environment with the parent variable set to this process.
+class ChildEnvironment {
+public:
+    ChildEnvironment() {
+        const QByteArray prefix = QByteArray(ParentVariable) + '=';
+        own_ = prefix + QByteArray::number(static_cast<qint64>(::getpid()));
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (!QByteArray::fromRawData(*variable, static_cast<qsizetype>(std::strlen(*variable)))
+                     .startsWith(prefix)) {
+                pointers_.push_back(*variable);
+            }
+        }
+        pointers_.push_back(own_.data());
+        pointers_.push_back(nullptr);
+    }
+    char** get() noexcept { return pointers_.data(); }
+
+private:
+    QByteArray own_;
+    std::vector<char*> pointers_;
+};
 
 } // namespace
 
@@ -168,8 +203,9 @@ QString findMediaLoader() {
 }
 
 std::int16_t runMediaLoader(const QString& program, const QByteArray& fileName,
-                            std::uint32_t timeOutMs, MatrixData& out) {
-    if (program.isEmpty()) {
+                            std::uint32_t timeOutMs, MatrixData& out,
+                            const std::atomic<bool>* stop) {
+    if (program.isEmpty() || (stop != nullptr && stop->load())) {
         return 1;
     }
     // Close-on-exec: media loaders started at the same time on other threads
@@ -207,35 +243,37 @@ std::int16_t runMediaLoader(const QString& program, const QByteArray& fileName,
     QByteArray path = QFile::encodeName(program);
     QByteArray argument = fileName;
     char* argv[] = {path.data(), argument.data(), nullptr};
+    ChildEnvironment environment;
     pid_t pid = -1;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
     // glibc reports a failed exec here and waits for that child itself.
-    if (::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv, environ) !=
-        0) {
+    if (::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv,
+                      environment.get()) != 0) {
         return 1;
     }
     Child child(pid);
     writeEnd.close(); // only the child writes; its end of stream ends the reads
 
     std::array<std::uint8_t, 2 + sizeof(MatrixData)> answer{};
-    bool timedOut = false;
+    ReadEnd ended = ReadEnd::Complete;
     std::int16_t code = 255;
-    if (readUntil(readEnd.get(), answer.data(), 2, deadline, timedOut) == 2) {
+    if (readUntil(readEnd.get(), answer.data(), 2, deadline, stop, ended) == 2) {
         code = static_cast<std::int16_t>(answer[0] | (answer[1] << 8));
         if (code == 0) {
-            if (readUntil(readEnd.get(), answer.data() + 2, sizeof(MatrixData), deadline,
-                          timedOut) == sizeof(MatrixData)) {
+            if (readUntil(readEnd.get(), answer.data() + 2, sizeof(MatrixData), deadline, stop,
+                          ended) == sizeof(MatrixData)) {
                 std::memcpy(&out, answer.data() + 2, sizeof(MatrixData));
             } else {
                 code = 2;
             }
         }
     }
-    if (timedOut) {
+    const bool killNow = ended == ReadEnd::TimedOut || ended == ReadEnd::Stopped;
+    if (killNow) {
         code = 1; // the child is killed below
     }
     readEnd.close();
-    child.end(timedOut ? Clock::now() : deadline);
+    child.end(killNow ? Clock::now() : deadline);
     return code;
 }
 

@@ -4,7 +4,10 @@
 // limit of two media loaders at a time.
 #include "loader_support.h"
 
+#include "Threads/Abort.h"
+
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -182,6 +185,54 @@ exit $status)sh");
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 2);
     EXPECT_EQ(logLines(), QStringList());
+}
+
+// Ctrl+C during a video: the running media loader (a stand-in that hangs)
+// is killed and reaped at once instead of after its time-out, no other one
+// starts while the abort stands, and neither file is called broken.
+TEST_F(VideoLoad, AnAbortStopsTheRunningMediaLoaderAndStartsNoOther) {
+    struct AbortReset {
+        ~AbortReset() { abortRequested.store(false); }
+    } reset;
+    const QString started = path("started");
+    const QString program = path("hanging");
+    ASSERT_TRUE(
+        writeScript(program, QStringLiteral("echo $$ >> '%1'; exec sleep 60").arg(started)));
+    manager.setMediaLoaderProgram(program);
+    const QString first = path("first.mkv");
+    const QString second = path("second.mkv");
+    ASSERT_TRUE(writeBytes(first, "not looked at"));
+    ASSERT_TRUE(writeBytes(second, "not looked at"));
+    const auto startedPids = [&] {
+        QFile file(started);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().split('\n')
+                                              : QList<QByteArray>{};
+    };
+
+    TMatrix running = entryOf(first);
+    TMatrix next = entryOf(second);
+    bool firstLoaded = true;
+    bool secondLoaded = true;
+    onWorker([&] {
+        std::thread load([&] { firstLoaded = manager.load(running); });
+        while (startedPids().isEmpty()) {
+            QThread::msleep(5);
+        }
+        abortRequested.store(true);
+        load.join();
+        secondLoaded = manager.load(next);
+    });
+    EXPECT_FALSE(firstLoaded);
+    EXPECT_FALSE(secondLoaded);
+    EXPECT_EQ(running.valid, 0);
+    EXPECT_EQ(next.valid, 0);
+    const QList<QByteArray> pids = startedPids();
+    ASSERT_EQ(pids.size(), 1) << "a media loader started after the abort";
+    errno = 0;
+    EXPECT_EQ(::kill(static_cast<pid_t>(pids[0].toInt()), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(logLines(), QStringList());
+    EXPECT_EQ(brokenFiles(), QStringList());
 }
 
 } // namespace
