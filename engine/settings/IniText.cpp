@@ -37,6 +37,16 @@ QStringView trimmed(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
+// The UTF-8 decoder drops a byte order mark (U+FEFF) that opens a line's
+// bytes; one behind blanks is dropped here too, so that no line reads
+// differently once its blanks are gone, as they are when it is written.
+QStringView withoutLeadingMarks(QStringView line) {
+    while (!line.isEmpty() && line.front() == QChar(0xFEFF)) {
+        line = trimmed(line.sliced(1));
+    }
+    return line;
+}
+
 QString decodeUtf8Line(QByteArrayView line) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(line);
@@ -104,7 +114,7 @@ IniContent parseIni(QByteArrayView bytes) {
     QList<IniLine>* target = &content.preamble;
     const QStringList lines = decodeLines(bytes);
     for (const QString& raw : lines) {
-        const QStringView line = trimmed(raw);
+        const QStringView line = withoutLeadingMarks(trimmed(raw));
         if (line.isEmpty() || holdsControlCharacters(line)) {
             continue;
         }

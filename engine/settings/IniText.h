@@ -4,7 +4,8 @@
 //
 // Reading, line by line (a line ends at CR LF, LF or CR):
 //   - the characters up to the space (blanks and control characters, not
-//     other Unicode spaces) around a line are dropped, and empty lines;
+//     other Unicode spaces) around a line are dropped, and empty lines; so
+//     are byte order marks (U+FEFF) at its start;
 //   - a line that starts with ';' or '#' is a comment;
 //   - "[name]" starts the section `name` (blanks inside the brackets dropped);
 //     a later header of the same name, ignoring case, continues that section;

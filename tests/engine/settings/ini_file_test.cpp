@@ -395,3 +395,23 @@ TEST(IniText, ReadingWhatWasWrittenGivesTheSameContent) {
     ASSERT_EQ(back.sections.size(), 3);
     EXPECT_EQ(back.sections[2].lines[0].value, "https://example.org/?a=b");
 }
+
+TEST(IniText, ByteOrderMarksAtTheStartOfALineAreDroppedBehindBlanksToo) {
+    // Marks opening a line's bytes are dropped by the decoder; one behind
+    // blanks or control characters must go too, or the written line (without
+    // those blanks) would read differently from the line it came from.
+    const char text[] = "\xEF\xBB\xBF\x00\x00\xEF\xBB\xBF[\n"
+                        "[config]\n"
+                        " \xEF\xBB\xBF \xEF\xBB\xBFthreshold=50\n"
+                        "\xEF\xBB\xBF# note\n";
+    const QByteArray bytes(text, sizeof text - 1);
+    const IniContent content = parseIni(bytes);
+    ASSERT_EQ(content.preamble.size(), 1);
+    EXPECT_EQ(content.preamble[0].value, "[");
+    ASSERT_EQ(content.sections.size(), 1);
+    ASSERT_EQ(content.sections[0].lines.size(), 2);
+    EXPECT_EQ(content.sections[0].lines[0].key, "threshold");
+    EXPECT_EQ(content.sections[0].lines[1].value, "# note");
+    const QByteArray written = formatIni(content);
+    EXPECT_EQ(formatIni(parseIni(written)), written);
+}
