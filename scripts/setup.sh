@@ -19,6 +19,7 @@ done
 
 packages=(
   build-essential cmake pkg-config clang-format
+  clang
   libvips-dev libvips-tools
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libsqlite3-dev libexpat1-dev libjemalloc-dev zlib1g-dev

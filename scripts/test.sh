@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Dorvane and runs every test: first the release build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,11 @@ for preset in release asan; do
   echo "== $preset tests" >&2
   ctest --preset "$preset"
 done
+
+# A short fuzzing round: each reader of outside bytes for 15 s under the
+# sanitizers (a longer run: scripts/fuzz.sh SECONDS).
+echo "== fuzz" >&2
+scripts/fuzz.sh 15
 
 echo "== installed programs" >&2
 scripts/check-install.sh build/release
