@@ -34,9 +34,18 @@ public:
     void logLine(const QString& line) override;
     void statusText(const QString& text) override;
 
+protected:
+    // "dorvane-cli: skipped (broken): <name>", the name quoted for the
+    // terminal (TerminalText.h).
+    QString skippedText(const SkippedItem& item) const override;
+
 private:
     const bool verbose_;
     const bool terminal_;
 };
+
+// "N files skipped (2 broken, 1 time-out); 1 folder not read", or empty when
+// nothing was left out.
+QString skipSummary(const SkipCounts& counts);
 
 } // namespace Cli

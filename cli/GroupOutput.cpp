@@ -11,6 +11,15 @@ namespace Cli {
 
 namespace {
 
+QJsonObject skippedOf(const SkipCounts& counts) {
+    QJsonObject skipped;
+    for (std::size_t reason = 0; reason < counts.size(); ++reason) {
+        skipped.insert(skipReasonKey(static_cast<SkipReason>(reason)),
+                       static_cast<qint64>(counts.at(reason)));
+    }
+    return skipped;
+}
+
 QJsonObject statisticsOf(const Report& report) {
     const SearchStatistics& s = report.statistics;
     return QJsonObject{
@@ -20,6 +29,7 @@ QJsonObject statisticsOf(const Report& report) {
         {QStringLiteral("groups"), static_cast<qint64>(report.groups)},
         {QStringLiteral("pairs"), static_cast<qint64>(report.pairs)},
         {QStringLiteral("skippedByNotAMatch"), s.skippedByNotAMatch},
+        {QStringLiteral("skipped"), skippedOf(report.skipped)},
         {QStringLiteral("aborted"), s.aborted},
         {QStringLiteral("seconds"), report.seconds},
     };

@@ -8,6 +8,7 @@
 #include "Options.h"
 
 #include "model/Results.h"
+#include "model/SkipReason.h"
 #include "search/SearchDriver.h"
 
 #include <QByteArray>
@@ -24,13 +25,15 @@ struct Report {
     double seconds = 0;
     std::int64_t groups = 0; // written
     std::int64_t pairs = 0;  // written
+    SkipCounts skipped{};    // files and folders left out, by reason
 };
 
 // text: the first file on a line, then one indented line per match with its
 // difference; a blank line between groups. Names holding control characters
 // are quoted (TerminalText.h).
 // json: {"groups":[{"file":..,"matches":[{"difference":N,"file":..}]}],"statistics":{..}}
-// with the names' exact text (RFC 8259 escapes).
+// with the names' exact text (RFC 8259 escapes); the statistics hold
+// "skipped": {reason key: count} with every reason (SkipReason.h).
 // csv: a header, then one line per match: group number, first file, match,
 // difference; the names' bytes kept, quoted per RFC 4180 where needed.
 class GroupWriter {

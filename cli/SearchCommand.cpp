@@ -162,18 +162,18 @@ int searchCommand(SearchOptions options, std::FILE* out) {
         writer.abandon();
         throw;
     }
-    QCoreApplication::processEvents(); // the last log lines
-    // Files that could not be analysed are left out of the groups; a person
-    // should know which, also without the log.
-    for (const QString& broken : receiver.brokenFiles()) {
-        std::fprintf(stderr, "dorvane-cli: cannot analyse %s\n",
-                     terminalSafe(broken.toUtf8()).constData());
+    QCoreApplication::processEvents(); // the last log lines and skipped files
+    // Each file left out was named as it went; the count closes the list.
+    const QString skipped = skipSummary(receiver.skipCounts());
+    if (!skipped.isEmpty()) {
+        std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
     }
 
     Report report;
     report.statistics = service.statistics();
     report.decoded = service.signaturesComputed();
     report.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    report.skipped = receiver.skipCounts();
     writer.finish(report);
     if (std::ferror(out) != 0) {
         fail(QStringLiteral("cannot write the output: %1")

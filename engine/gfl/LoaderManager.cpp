@@ -8,7 +8,11 @@
 #include "messages/Messages.h"
 
 #include <array>
+#include <cerrno>
 #include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace GFL {
 
@@ -28,6 +32,26 @@ QString analyseFailed(const QString& path, std::int16_t code) {
 // memory ran out, or the call itself was wrong.
 bool meansBroken(std::int16_t code) {
     return code != 1 && code != 5 && code != 50;
+}
+
+// The one reason a file the loader could not analyse is left out. The file
+// itself is looked at first: one gone or out of reach is not called broken.
+SkipReason reasonOf(const QByteArray& fileName, std::int16_t code, bool timedOut) {
+    const int fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return reasonOfSystemError(errno);
+    }
+    ::close(fd);
+    if (timedOut) {
+        return SkipReason::TimeOut;
+    }
+    if (isVideoFile(fileName)) {
+        return SkipReason::VideoFailure;
+    }
+    if (code == GFL_ERROR_TOO_LARGE || code == GFL_ERROR_NO_MEMORY) {
+        return SkipReason::TooLarge;
+    }
+    return SkipReason::Broken;
 }
 
 } // namespace
@@ -55,7 +79,8 @@ LoaderManager::~LoaderManager() {
 
 bool LoaderManager::load(TMatrix& entry) {
     MatrixData matrix{};
-    const std::int16_t code = signatureOf(entry.fileName, matrix);
+    bool timedOut = false;
+    const std::int16_t code = compute(entry.fileName, matrix, timedOut);
     if (code == 0) {
         entry.matrix = matrix;
         entry.movie = matrix.movie;
@@ -72,13 +97,20 @@ bool LoaderManager::load(TMatrix& entry) {
     if (meansBroken(code)) {
         sendBrokenFile(path);
     }
+    postSkipped({path, reasonOf(entry.fileName, code, timedOut), {}});
     return false;
 }
 
 std::int16_t LoaderManager::signatureOf(const QByteArray& fileName, MatrixData& matrix) {
+    bool timedOut = false;
+    return compute(fileName, matrix, timedOut);
+}
+
+std::int16_t LoaderManager::compute(const QByteArray& fileName, MatrixData& matrix,
+                                    bool& timedOut) {
     try {
         return isVideoFile(fileName) ? loadVideo(fileName, matrix)
-                                     : loadInProcess(fileName, matrix);
+                                     : loadInProcess(fileName, matrix, timedOut);
     } catch (...) {
         return 255;
     }
@@ -92,12 +124,14 @@ std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& ma
     return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix, &abortRequested);
 }
 
-std::int16_t LoaderManager::loadInProcess(const QByteArray& fileName, MatrixData& matrix) {
+std::int16_t LoaderManager::loadInProcess(const QByteArray& fileName, MatrixData& matrix,
+                                          bool& timedOut) {
     Owned loader;
     try {
         loader = acquire();
         matrix = loader->process(fileName, timing_.loaderTimeOutMs);
     } catch (const Loader::ELoader& failure) {
+        timedOut = dynamic_cast<const Loader::EAbort*>(&failure) != nullptr;
         if (loader) {
             loader->quit();
             retire(std::move(loader));

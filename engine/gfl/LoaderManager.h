@@ -60,9 +60,12 @@ public:
     // Fills entry.matrix and entry.movie and sets entry.valid = 1 on success;
     // on failure sets entry.valid = 0, leaves the rest of entry as it was,
     // logs text 401 with the file name and the code's text, and sends
-    // msgBrokenFile unless the code is 1, 5 or 50 (neither after an abort:
-    // the file was not looked at to the end). Returns entry.valid. Videos
-    // stop at once on an abort, and none starts after it.
+    // msgBrokenFile unless the code is 1, 5 or 50, and posts msgSkipped with
+    // the file's one reason: vanished, unreadable or path too long when the
+    // file cannot be opened now, else time-out, video failure, too large
+    // (codes 51 and 5) or broken. Neither message after an abort: the file
+    // was not looked at to the end. Returns entry.valid. Videos stop at once
+    // on an abort, and none starts after it.
     bool load(TMatrix& entry) override;
 
     // The same computation without a word to anyone: 0 with matrix filled,
@@ -91,7 +94,9 @@ public:
 private:
     using Owned = Threads::Owned<Loader>;
 
-    std::int16_t loadInProcess(const QByteArray& fileName, MatrixData& matrix);
+    // timedOut is set when the loader was given up on its time-out.
+    std::int16_t compute(const QByteArray& fileName, MatrixData& matrix, bool& timedOut);
+    std::int16_t loadInProcess(const QByteArray& fileName, MatrixData& matrix, bool& timedOut);
     std::int16_t loadVideo(const QByteArray& fileName, MatrixData& matrix);
     Owned acquire();
     void release(Owned loader);

@@ -27,9 +27,19 @@ std::vector<std::shared_ptr<TPerformInfo>> ConsoleReceiver::takeGroups() {
 }
 
 void ConsoleReceiver::logLine(const QString& line) {
+    writeLine(line);
+}
+
+void ConsoleReceiver::writeLine(const QString& text) {
     clearBar();
-    std::fprintf(out_, "%s\n", qUtf8Printable(line));
+    std::fprintf(out_, "%s\n", qUtf8Printable(text));
+    std::fflush(out_);
     drawBar(true);
+}
+
+void ConsoleReceiver::skipped(const SkippedItem& item) {
+    ++skipCounts_.at(static_cast<std::size_t>(item.reason));
+    writeLine(skippedText(item));
 }
 
 void ConsoleReceiver::progressReset(std::int64_t maximum) {

@@ -2,7 +2,9 @@
 // The command line's receiver: log lines (with their stamp) and busy texts go
 // to a console stream (stderr by default); a progress bar is drawn there only
 // when the stream is a terminal. Result groups and broken files are collected
-// for the command line to report. Main thread only, like every receiver.
+// for the command line to report; files and folders left out are written to
+// the stream as they come and counted by reason. Main thread only, like every
+// receiver.
 #pragma once
 
 #include "messages/MessageReceiver.h"
@@ -29,6 +31,8 @@ public:
     // Groups received so far, in order; the caller takes them.
     std::vector<std::shared_ptr<TPerformInfo>> takeGroups();
     const QStringList& brokenFiles() const { return brokenFiles_; }
+    // Files and folders left out so far, by reason.
+    const SkipCounts& skipCounts() const { return skipCounts_; }
 
     void logLine(const QString& line) override;
     void progressReset(std::int64_t maximum) override;
@@ -41,6 +45,15 @@ public:
     // Nobody may be there to answer: writes the question to the console and
     // answers Yes, so slow work is waited for rather than dropped.
     bool question(const QString& caption, const QString& text) override;
+    // Counts it and writes skippedLine(item) to the stream (see skippedText).
+    void skipped(const SkippedItem& item) override;
+
+protected:
+    // The line skipped writes; the command line escapes the name for the
+    // terminal here.
+    virtual QString skippedText(const SkippedItem& item) const { return skippedLine(item); }
+    // Writes one line to the stream without breaking the progress bar.
+    void writeLine(const QString& text);
 
 private:
     void clearBar();
@@ -57,4 +70,5 @@ private:
     QString busy_;
     std::vector<std::shared_ptr<TPerformInfo>> groups_;
     QStringList brokenFiles_;
+    SkipCounts skipCounts_{};
 };

@@ -31,7 +31,7 @@ namespace {
 constexpr QEvent::Type eventType(int message) {
     return static_cast<QEvent::Type>(message);
 }
-static_assert(msgLogLine >= QEvent::User && msgQuestion <= QEvent::MaxUser,
+static_assert(msgLogLine >= QEvent::User && msgSkipped <= QEvent::MaxUser,
               "the message numbers double as Qt user event types");
 
 // msgLogLine: the text travels in a block of the core library's heap, owned by
@@ -72,6 +72,13 @@ public:
     explicit OpenFileEvent(OpenFileRequest request)
         : QEvent(eventType(msgOpenFile)), request(std::move(request)) {}
     const OpenFileRequest request;
+};
+
+class SkippedEvent : public QEvent {
+public:
+    explicit SkippedEvent(SkippedItem item)
+        : QEvent(eventType(msgSkipped)), item(std::move(item)) {}
+    const SkippedItem item;
 };
 
 // A message whose sender waits for the reply.
@@ -130,7 +137,7 @@ public:
         // lock the sender posted under states the same order visibly.
         { std::lock_guard handOver(channel().mutex); }
         const int type = event->type();
-        if (type < msgLogLine || type > msgQuestion) {
+        if (type < msgLogLine || type > msgSkipped) {
             return QObject::event(event);
         }
         // A failure must not cross Qt's event loop; the receiver reports it.
@@ -203,6 +210,9 @@ public:
             sent.answer(receiver_.question(sent.caption, sent.text) ? 1 : 0);
             break;
         }
+        case msgSkipped:
+            receiver_.skipped(static_cast<SkippedEvent&>(event).item);
+            break;
         default:
             break;
         }
@@ -269,6 +279,10 @@ void MessageReceiver::handlerFailed(const QString& message) {
     qCCritical(lcMessages, "%s", qUtf8Printable(message));
 }
 
+void MessageReceiver::skipped(const SkippedItem& item) {
+    logLine(logTimeStamp() + skippedLine(item));
+}
+
 void postLogLine(const QString& text) {
     post<LogLineEvent>(text);
 }
@@ -303,6 +317,10 @@ void sendBrokenFile(const QString& path) {
     auto event = sentEvent(msgBrokenFile, 0);
     event->text = path;
     send(std::move(event), 0);
+}
+
+void postSkipped(const SkippedItem& item) {
+    post<SkippedEvent>(item);
 }
 
 void postOpenFile(const OpenFileRequest& request) {

@@ -34,6 +34,9 @@ public:
     virtual void openFile(const OpenFileRequest& request) = 0;
     // msgQuestion: true for Yes.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // msgSkipped. The default logs skippedLine(item) as a log line (with its
+    // stamp), which is what the window's log book shows.
+    virtual void skipped(const SkippedItem& item);
 
     // A handler of a queued message raised: the failure stops at the channel
     // (a sender waiting for it gets the no-receiver reply). The default writes

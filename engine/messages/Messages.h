@@ -3,7 +3,7 @@
 //
 // Threading contract
 // - Every function here may be called from any thread.
-// - Posted messages (log line, progress step, open file) never block: the
+// - Posted messages (log line, progress step, open file, skipped) never block: the
 //   message is queued and the call returns.
 // - Sent messages (progress reset, priority query, show group, status text,
 //   broken file) block the caller until the main thread has handled the
@@ -19,6 +19,8 @@
 //   When the receiver goes away with messages still queued, posted messages
 //   are dropped and waiting senders get that same reply.
 #pragma once
+
+#include "model/SkipReason.h"
 
 #include <QString>
 
@@ -37,6 +39,8 @@ inline constexpr int msgOpenFile = 2032;
 // A yes/no question to the person (a worker's watchdog asks whether to wait
 // on). Not one of the window's numbered messages, but carried the same way.
 inline constexpr int msgQuestion = 2033;
+// A file or folder the search leaves out, with its reason.
+inline constexpr int msgSkipped = 2034;
 
 // One result group of the comparison engine; the engine defines it.
 struct TPerformInfo;
@@ -78,6 +82,13 @@ void sendStatusText(const QString& text);
 
 // msgBrokenFile, sent. A file that could not be analysed.
 void sendBrokenFile(const QString& path);
+
+// msgSkipped, posted. A collected file that is not analysed, or a folder that
+// could not be read, with its one reason. Worker threads post it where the
+// reason is known: the walk (folders), the filling stage (files gone or out of
+// reach) and the loader (files it could not analyse). Not after an abort:
+// files the search stops before are not left out for a reason of their own.
+void postSkipped(const SkippedItem& item);
 
 // msgOpenFile, posted. Asks the main window to open a file.
 void postOpenFile(const OpenFileRequest& request);

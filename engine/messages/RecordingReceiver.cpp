@@ -22,6 +22,7 @@ std::vector<RecordingReceiver::Record> RecordingReceiver::recordsOf(int message)
 void RecordingReceiver::clear() {
     std::lock_guard lock(mutex_);
     records_.clear();
+    skipped_.clear();
 }
 
 void RecordingReceiver::setPriorityReply(std::int32_t reply) {
@@ -85,4 +86,15 @@ bool RecordingReceiver::question(const QString& caption, const QString& text) {
     records_.push_back(
         {msgQuestion, caption + QLatin1Char('\n') + text, 0, questionReply_, nullptr});
     return questionReply_;
+}
+
+void RecordingReceiver::skipped(const SkippedItem& item) {
+    std::lock_guard lock(mutex_);
+    records_.push_back({msgSkipped, item.path, 0, false, nullptr});
+    skipped_.push_back(item);
+}
+
+std::vector<SkippedItem> RecordingReceiver::skippedItems() const {
+    std::lock_guard lock(mutex_);
+    return skipped_;
 }

@@ -12,8 +12,8 @@
 class RecordingReceiver : public MessageReceiver {
 public:
     struct Record {
-        int message = 0;         // msgLogLine ... msgQuestion
-        QString text;            // stamped log line, status text, broken or opened file, question
+        int message = 0; // msgLogLine ... msgSkipped
+        QString text;    // stamped log line, status text, broken, opened or skipped file, question
         std::int64_t number = 0; // progress maximum or step amount
         bool flag = false;       // step advances; opened file is a movie
         std::shared_ptr<TPerformInfo> group;
@@ -21,6 +21,8 @@ public:
 
     std::vector<Record> records() const;
     std::vector<Record> recordsOf(int message) const;
+    // The skipped messages in full (their records hold only the path).
+    std::vector<SkippedItem> skippedItems() const;
     void clear();
 
     void setPriorityReply(std::int32_t reply);
@@ -37,12 +39,14 @@ public:
     void brokenFile(const QString& path) override;
     void openFile(const OpenFileRequest& request) override;
     bool question(const QString& caption, const QString& text) override;
+    void skipped(const SkippedItem& item) override;
 
 private:
     void add(Record record);
 
     mutable std::mutex mutex_;
     std::vector<Record> records_;
+    std::vector<SkippedItem> skipped_;
     std::int32_t priorityReply_ = 0;
     std::int32_t groupReply_ = 1;
     bool questionReply_ = true;

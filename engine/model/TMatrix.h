@@ -5,6 +5,7 @@
 #pragma once
 
 #include "defines/core_allocatable.h"
+#include "model/PathBytes.h"
 
 #include <dorvane/core.h>
 
@@ -23,13 +24,15 @@ struct TMatrix : core_allocatable {
 
     std::uint32_t dirKey = 0;  // directory key written by the search mode
     std::uint8_t valid = 0;    // 1 while the entry holds a usable signature
-    QByteArray fileName;       // full path, UTF-8
+    QByteArray fileName;       // full path, the system's bytes (UTF-8 as a rule)
     std::int64_t cacheId = 0;  // row id in the cache's table m; 0 until known
     std::int64_t size = 0;     // bytes, when the entry was made
     std::int64_t modified = 0; // last write, file time (100 ns since 1601-01-01 UTC)
     std::uint16_t movie = 0;   // the signature's movie word: 1 for a video
     MatrixData matrix{};
 
-    QString path() const { return QString::fromUtf8(fileName); }
-    void setPath(const QString& path) { fileName = path.toUtf8(); }
+    // The path as the program keeps it; bytes that are not UTF-8 survive
+    // the way there and back (PathBytes.h).
+    QString path() const { return PathBytes::decode(fileName); }
+    void setPath(const QString& path) { fileName = PathBytes::encode(path); }
 };

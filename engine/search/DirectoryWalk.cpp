@@ -2,11 +2,12 @@
 #include "search/DirectoryWalk.h"
 
 #include "defines/Paths.h"
+#include "model/PathBytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <memory>
 
 #include <dirent.h>
@@ -58,7 +59,7 @@ Kind inputKind(const QString& path) {
         return Kind::Missing;
     }
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (::stat(PathBytes::encode(path).constData(), &status) != 0) {
         return Kind::Missing;
     }
     return kindOfPlain(status);
@@ -87,17 +88,18 @@ QString cleanInputPath(const QString& path) {
     return clean;
 }
 
-bool readDirectory(const QString& directory, bool followLink, std::vector<Entry>& out, DirId* id,
-                   const std::function<bool()>& stop) {
+ReadOutcome readDirectory(const QString& directory, bool followLink, std::vector<Entry>& out,
+                          DirId* id, const std::function<bool()>& stop) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(QFile::encodeName(directory).constData(), flags);
+    const int fd = ::open(PathBytes::encode(directory).constData(), flags);
     if (fd < 0) {
-        return false;
+        return {false, errno};
     }
     std::unique_ptr<DIR, DirCloser> handle(::fdopendir(fd));
     if (!handle) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return {false, error};
     }
     if (id) {
         struct stat status {};
@@ -106,7 +108,12 @@ bool readDirectory(const QString& directory, bool followLink, std::vector<Entry>
         }
     }
     const QString prefix = withSlash(directory);
-    while (const dirent* entry = ::readdir(handle.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(handle.get());
+        if (entry == nullptr) {
+            return {true, errno};
+        }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;
@@ -126,12 +133,11 @@ bool readDirectory(const QString& directory, bool followLink, std::vector<Entry>
         default:
             break;
         }
-        out.push_back(Entry{prefix + QFile::decodeName(name), kind});
+        out.push_back(Entry{prefix + PathBytes::decode(QByteArray(name)), kind});
         if (stop && stop()) {
-            break;
+            return {true, 0};
         }
     }
-    return true;
 }
 
 QString homeTrashPath() {
@@ -152,8 +158,8 @@ bool isMountRoot(const QString& cleanPath) {
     }
     struct stat self {};
     struct stat above {};
-    if (::stat(QFile::encodeName(cleanPath).constData(), &self) != 0 ||
-        ::stat(QFile::encodeName(parent).constData(), &above) != 0) {
+    if (::stat(PathBytes::encode(cleanPath).constData(), &self) != 0 ||
+        ::stat(PathBytes::encode(parent).constData(), &above) != 0) {
         return false;
     }
     return self.st_dev != above.st_dev;

@@ -49,14 +49,23 @@ QString withSlash(const QString& directory);
 // current directory.
 QString cleanInputPath(const QString& path);
 
+// How reading a directory went.
+struct ReadOutcome {
+    bool opened = false; // false: nothing was listed
+    int error = 0;       // the system's error (errno) that stopped it, or 0
+};
+
 // Every entry of directory (ending with '/') other than "." and "..", hidden
 // ones included, in the order the file system lists them, each prefixed with
-// the directory. The directory itself is opened without following a final
-// symbolic link unless followLink. Unreadable directories yield nothing and
-// false; id receives the directory's identity when it could be opened.
-// Stops early, returning what it has, once stop() answers true.
-bool readDirectory(const QString& directory, bool followLink, std::vector<Entry>& out, DirId* id,
-                   const std::function<bool()>& stop);
+// the directory. Names that are not UTF-8 keep their bytes (PathBytes.h), so
+// such files and folders are reached like any other. The directory itself is
+// opened without following a final symbolic link unless followLink. A
+// directory that cannot be opened yields nothing; one whose listing fails
+// part way yields what was listed, with the error. id receives the
+// directory's identity when it could be opened. Stops early, returning what
+// it has and no error, once stop() answers true.
+ReadOutcome readDirectory(const QString& directory, bool followLink, std::vector<Entry>& out,
+                          DirId* id, const std::function<bool()>& stop);
 
 // Whether an input folder is a trash directory (home trash, <mount>/.Trash,
 // <mount>/.Trash-<uid>) or lost+found at a mount root; such folders are not

@@ -4,6 +4,7 @@
 #include "Threads/Abort.h"
 #include "Threads/Threads.h"
 #include "defines/Paths.h"
+#include "messages/Messages.h"
 #include "search/DirectoryWalk.h"
 
 #include <algorithm>
@@ -74,11 +75,11 @@ public:
 
     std::vector<Entry> entries;
     DirId id;
-    bool opened = false;
+    DirectoryWalk::ReadOutcome outcome;
 
 protected:
     std::int32_t execute(void*) override {
-        opened = DirectoryWalk::readDirectory(directory_, followLink_, entries, &id, aborted);
+        outcome = DirectoryWalk::readDirectory(directory_, followLink_, entries, &id, aborted);
         return 0;
     }
 
@@ -174,9 +175,15 @@ public:
         if (aborted()) {
             return std::nullopt;
         }
+        // A folder the walk cannot open or list to its end is named, so that
+        // nobody takes its files for searched.
+        if (reader->outcome.error != 0) {
+            postSkipped(
+                {directory, SkipReason::FolderNotRead, systemErrorText(reader->outcome.error)});
+        }
         // A directory that is one of its own ancestors (a bind mount) would
         // make the walk endless; it is listed by its parent but not read again.
-        if (!reader->opened ||
+        if (!reader->outcome.opened ||
             std::find(ancestors_.begin(), ancestors_.end(), reader->id) != ancestors_.end()) {
             return QStringList();
         }

@@ -5,17 +5,18 @@
 #include "cache/Store.h"
 #include "search/MatchOrder.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
 // A file that is still there as a file (deleted or replaced by a folder
 // since the comparison otherwise).
 bool onDisk(const TMatrix& entry) {
-    const QFileInfo info(entry.path());
-    return info.exists() && !info.isDir();
+    // By the entry's own bytes: a name that is not UTF-8 has no other form.
+    struct stat status {};
+    return ::stat(entry.fileName.constData(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 std::int32_t count(std::size_t n) {

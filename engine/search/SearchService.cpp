@@ -56,6 +56,7 @@ public:
     void statusText(const QString& text) override { outer_.statusText(text); }
     void brokenFile(const QString& path) override { outer_.brokenFile(path); }
     void openFile(const OpenFileRequest& request) override { outer_.openFile(request); }
+    void skipped(const SkippedItem& item) override { outer_.skipped(item); }
     bool question(const QString& caption, const QString& text) override {
         return outer_.question(caption, text);
     }

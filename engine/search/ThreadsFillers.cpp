@@ -8,12 +8,12 @@
 #include "language/TextIds.h"
 #include "messages/Messages.h"
 #include "messages/ProgressPace.h"
+#include "model/PathBytes.h"
 #include "search/MatrixList.h"
 #include "search/TakeQueue.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -90,10 +90,18 @@ QString messageOf(const std::exception_ptr& failure) {
 }
 
 // The entry of one file with its signature; none when the file is gone or
-// cannot be analysed (the loader reports why).
+// cannot be analysed. Either way the file is named once with its reason:
+// here when it cannot be looked at, by the loader when it cannot be analysed.
 std::unique_ptr<TMatrix> fillEntry(const QString& path, Datastore::Getter& getter) {
-    std::unique_ptr<TMatrix> entry = makeFileEntry(path);
-    if (entry && !getter.get(*entry)) {
+    SkipReason why = SkipReason::Vanished;
+    std::unique_ptr<TMatrix> entry = makeFileEntry(path, &why);
+    if (!entry) {
+        if (!abortRequested.load(std::memory_order_relaxed)) {
+            postSkipped({path, why, {}});
+        }
+        return entry;
+    }
+    if (!getter.get(*entry)) {
         entry.reset();
     }
     return entry;
@@ -138,9 +146,19 @@ struct Crew {
 
 } // namespace
 
-std::unique_ptr<TMatrix> makeFileEntry(const QString& path) {
+std::unique_ptr<TMatrix> makeFileEntry(const QString& path, SkipReason* why) {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::stat(PathBytes::encode(path).constData(), &status) != 0) {
+        if (why) {
+            *why = reasonOfSystemError(errno);
+        }
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        // Replaced by a folder or something else since it was listed.
+        if (why) {
+            *why = SkipReason::Vanished;
+        }
         return nullptr;
     }
     auto entry = std::make_unique<TMatrix>();

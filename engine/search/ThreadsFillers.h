@@ -31,6 +31,9 @@
 // - However the stage ends, the loader's idle threads are released
 //   (ImageLoader::releaseIdle) once the workers have ended; not when a worker
 //   was given up, as it may still be loading.
+// - A file that gives no entry is left out with one reason (msgSkipped): the
+//   stage names files gone or out of reach before they are looked up, the
+//   loader those it could not analyse.
 // - A failure inside a worker ends that worker only; it logs "Thread died to
 //   too soon (file:line)" and the others take the remaining files. When every
 //   worker has failed while files were left, the stage ends with the first
@@ -39,8 +42,9 @@
 
 #include "Threads/Threads.h"
 #include "defines/core_allocator.h"
-#include "search/FillSetup.h"
+#include "model/SkipReason.h"
 #include "model/TMatrix.h"
+#include "search/FillSetup.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,8 +59,9 @@ struct FillStage; // what the coordinator and its workers share
 
 // The entry the stage makes for a file before looking it up: name, size and
 // modification time from the file system, nothing else known yet. None when
-// the file is gone or is not a regular file (seen through symbolic links).
-std::unique_ptr<TMatrix> makeFileEntry(const QString& path);
+// the file is gone or is not a regular file (seen through symbolic links);
+// then why (vanished, unreadable, path too long) goes to *why when given.
+std::unique_ptr<TMatrix> makeFileEntry(const QString& path, SkipReason* why = nullptr);
 
 class FillMatrixThread : public Threads::Thread {
 public:

@@ -205,7 +205,7 @@ TEST_F(CliSearch, ABrokenPictureIsNamedAndTheSearchGoesOn) {
     broken.close();
     const Outcome outcome = search({QStringLiteral("--format"), QStringLiteral("json")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
-    EXPECT_TRUE(outcome.err.contains("cannot analyse " + QFile::encodeName(broken.fileName())))
+    EXPECT_TRUE(outcome.err.contains("skipped (broken): " + QFile::encodeName(broken.fileName())))
         << outcome.err.constData();
     const QJsonObject report = parsed(outcome);
     EXPECT_EQ(report[QStringLiteral("groups")].toArray().size(), 3);

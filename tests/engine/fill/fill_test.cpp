@@ -3,6 +3,7 @@
 // arrival, files that give no entry, progress, the cache on a second search,
 // abort, the watchdog's question and workers that fail.
 #include "Threads/Abort.h"
+#include "model/PathBytes.h"
 #include "search/DirComparator.h"
 #include "search/MatrixList.h"
 #include "search/ThreadsFillers.h"
@@ -16,6 +17,8 @@
 #include <functional>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +137,11 @@ TEST_F(Fill, OneWorkerDeliversEntriesInFileOrderWithoutVanishedOrBrokenFiles) {
     }
     // One step per file, whatever became of it.
     EXPECT_EQ(stepsTaken(handled(msgProgressStep)), files.size());
+    // The stage names the vanished file; the broken one is the loader's to name.
+    const std::vector<SkippedItem> skipped = receiver.skippedItems();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].path, gone);
+    EXPECT_EQ(skipped[0].reason, SkipReason::Vanished);
 }
 
 TEST_F(Fill, SeveralWorkersFillEveryFileOnceAndTheNextSearchIsAnsweredByTheCache) {
@@ -351,6 +359,43 @@ TEST_F(Fill, AFileEntryHoldsTheFileSystemsFactsOfRegularFilesOnly) {
     for (const QString& none : {path("a/missing.jpg"), path("a"), fifo}) {
         EXPECT_EQ(makeFileEntry(none), nullptr) << none.toStdString();
     }
+}
+
+TEST_F(Fill, AFileWithoutEntryGetsItsReason) {
+    const QString folder = path("a/folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString tooLong = path("a/") + QString(5000, u'x') + QStringLiteral(".jpg");
+    struct Case {
+        QString path;
+        SkipReason reason;
+    };
+    const Case cases[] = {
+        {path("a/missing.jpg"), SkipReason::Vanished},
+        {folder, SkipReason::Vanished}, // replaced by a folder since it was listed
+        {tooLong, SkipReason::PathTooLong},
+    };
+    for (const Case& c : cases) {
+        SkipReason why = SkipReason::Broken;
+        EXPECT_EQ(makeFileEntry(c.path, &why), nullptr);
+        EXPECT_EQ(skipReasonKey(why), skipReasonKey(c.reason)) << c.path.left(80).toStdString();
+    }
+
+    // A name that is not UTF-8 keeps its bytes, and the file is analysed.
+    const QByteArray bytes = QFile::encodeName(path("a/")) + "bad\xff.jpg";
+    const QString picture = pictures({"p.jpg"}).front();
+    ASSERT_EQ(::rename(QFile::encodeName(picture).constData(), bytes.constData()), 0);
+    const auto entry = makeFileEntry(PathBytes::decode(bytes));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->fileName, bytes);
+    ArrivalOrder keys;
+    MatrixList list(keys);
+    list.fill({PathBytes::decode(bytes)}, setup(1, loader));
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.entry(0).fileName, bytes);
+    EXPECT_EQ(list.entry(0).valid, 1);
+    EXPECT_TRUE(receiver.skippedItems().empty());
+    // Qt could not remove it with the temporary folder.
+    EXPECT_EQ(::unlink(bytes.constData()), 0);
 }
 
 } // namespace

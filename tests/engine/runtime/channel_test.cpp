@@ -340,3 +340,54 @@ TEST(ConsoleReceiver, DrawsTheBarWhenAskedTo) {
     EXPECT_NE(text.find("]  60.0% Comparing"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K") << "the bar is cleared at the end";
 }
+
+namespace {
+
+// A front end that only keeps log lines, as the main window's log book does:
+// a skipped file reaches it as a line of its own.
+class LogOnly : public RecordingReceiver {
+public:
+    void skipped(const SkippedItem& item) override { MessageReceiver::skipped(item); }
+};
+
+} // namespace
+
+TEST(ChannelSkipped, ASkippedFileOrFolderBecomesALogLineOfTheLogBook) {
+    LogOnly logBook;
+    const MessageChannel::Installation installed(logBook);
+    FunctionThread worker([](void*) {
+        postSkipped({QStringLiteral("/pics/x.jpg"), SkipReason::TimeOut, {}});
+        postSkipped({QStringLiteral("/pics/closed"), SkipReason::FolderNotRead,
+                     QStringLiteral("permission denied")});
+        return 0;
+    });
+    worker.run();
+    QCoreApplication::processEvents();
+    const auto lines = logBook.recordsOf(msgLogLine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(unstamped(lines[0].text), "skipped (time-out): /pics/x.jpg");
+    EXPECT_EQ(unstamped(lines[1].text), "folder not read (permission denied): /pics/closed");
+}
+
+TEST(ChannelSkipped, TheConsoleCountsEachReasonAndWritesOneLinePerItem) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        ConsoleReceiver console(out, false);
+        const MessageChannel::Installation installed(console);
+        postSkipped({QStringLiteral("/p/a.jpg"), SkipReason::Broken, {}});
+        postSkipped({QStringLiteral("/p/b.jpg"), SkipReason::Broken, {}});
+        postSkipped({QStringLiteral("/p/c.gif"), SkipReason::TooLarge, {}});
+        QCoreApplication::processEvents();
+        SkipCounts expected{};
+        expected.at(static_cast<std::size_t>(SkipReason::Broken)) = 2;
+        expected.at(static_cast<std::size_t>(SkipReason::TooLarge)) = 1;
+        EXPECT_EQ(console.skipCounts(), expected);
+    }
+    std::rewind(out);
+    char buffer[256] = {};
+    const std::size_t read = std::fread(buffer, 1, sizeof buffer - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(buffer, read), "skipped (broken): /p/a.jpg\nskipped (broken): /p/b.jpg\n"
+                                         "skipped (too large): /p/c.gif\n");
+}
