@@ -33,17 +33,21 @@ Kind kindOfPlain(const struct stat& status) {
     return S_ISREG(status.st_mode) ? Kind::File : Kind::Other;
 }
 
-// A link's kind is its target's; a dangling link is missing.
+// A link's kind is its target's; a dangling link is missing. An entry the
+// directory lists but that cannot be looked at (a folder that may be listed
+// but not entered, a file gone since) counts as a file, so that the filling
+// stage names it with its reason instead of the walk dropping it unseen.
 Kind kindAt(int directoryFd, const char* name) {
     struct stat status {};
     if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return Kind::Missing;
+        return Kind::File;
     }
     if (!S_ISLNK(status.st_mode)) {
         return kindOfPlain(status);
     }
     if (::fstatat(directoryFd, name, &status, 0) != 0) {
-        return Kind::Missing;
+        const bool dangling = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+        return dangling ? Kind::Missing : Kind::File;
     }
     return kindOfFollowed(status);
 }

@@ -18,7 +18,7 @@ namespace DirectoryWalk {
 // one to a directory (the walk does not descend into those).
 enum class Kind {
     Missing,       // does not exist (a dangling link included)
-    File,          // a regular file, or a link to one
+    File,          // a regular file, a link to one, or an entry that cannot be looked at
     Directory,     // a real directory
     LinkDirectory, // a symbolic link to a directory
     Other,         // fifo, socket, device: never handed to a decoder

@@ -193,6 +193,15 @@ TEST_F(SkippedFiles, EveryBadFileIsNamedOnceWithItsReasonAndCounted) {
         ASSERT_EQ(::chmod((photos + "/shut").constData(), 0), 0);
         expected.append(
             {photos + "/shut", "folder not read (permission denied)", "folder-not-read"});
+        // A folder that may be listed but not entered: its files and links
+        // are seen by name only.
+        ASSERT_EQ(::mkdir((photos + "/listed").constData(), 0755), 0);
+        write("listed/inside.jpg", aqua);
+        ASSERT_EQ(::symlink("../photo-aqua.jpg", (photos + "/listed/link.jpg").constData()), 0);
+        closedPaths.append(photos + "/listed");
+        ASSERT_EQ(::chmod((photos + "/listed").constData(), 0444), 0);
+        expected.append({photos + "/listed/inside.jpg", "skipped (unreadable)", "unreadable"});
+        expected.append({photos + "/listed/link.jpg", "skipped (unreadable)", "unreadable"});
     }
 
     const Outcome outcome = search("json");
