@@ -168,5 +168,30 @@ TEST(ColourSpaces, CopiesInOtherColourSpacesMatchTheirOriginal) {
     }
 }
 
+// A long, thin CMYK JPEG keeps at least one row when it is read at a reduced
+// scale: a height of 0 makes libvips abort the whole process.
+TEST(ColourSpaces, ALongThinCmykPictureIsReadWhole) {
+    TempDir dir;
+    const Image rgb = open(dataFile("photo-lady-bird.jpg"));
+    ASSERT_TRUE(rgb);
+    const Image strip = convert(rgb, [](VipsImage* in, VipsImage** out) {
+        return vips_resize(in, out, 8.0, "vscale", 7.0 / in->Ysize, nullptr);
+    });
+    const Image cmyk = convert(strip, [](VipsImage* in, VipsImage** out) {
+        return vips_icc_export(in, out, "output_profile", "cmyk", nullptr);
+    });
+    write(cmyk, dir / "thin.jpg", "[Q=90]");
+    ASSERT_EQ(open(dir / "thin.jpg")->Ysize, 7);
+
+    signatureOf(dir / "thin.jpg");
+    GflLoadParams params;
+    gflGetDefaultThumbnailParams(&params);
+    GflBitmap* thumbnail = nullptr;
+    ASSERT_EQ(
+        gflLoadThumbnailDV((dir / "thin.jpg").c_str(), 120, 120, &thumbnail, &params, nullptr), 0);
+    EXPECT_GE(thumbnail->height, 1);
+    gflFreeBitmap(thumbnail);
+}
+
 } // namespace
 } // namespace dorvane::test

@@ -560,9 +560,12 @@ ImagePtr printThumbnail(const Opened& opened, int32_t boxWidth, int32_t boxHeigh
     ImagePtr header = openHeader(opened, VIPS_ACCESS_SEQUENTIAL);
     const double scale = std::min(static_cast<double>(boxWidth) / header->Xsize,
                                   static_cast<double>(boxHeight) / header->Ysize);
+    // A long, thin picture must keep at least one pixel on its short side:
+    // libvips aborts the process on an image of height or width 0.
+    const int shortSide = std::min(header->Xsize, header->Ysize);
     int shrink = 1;
     const bool jpeg = std::strncmp(opened.loader(), "jpegload", 8) == 0;
-    while (jpeg && shrink < 8 && scale * shrink * 2 <= 1.0) {
+    while (jpeg && shrink < 8 && scale * shrink * 2 <= 1.0 && shrink * 2 <= shortSide) {
         shrink *= 2;
     }
     header.reset();
