@@ -51,6 +51,12 @@ max_len() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The targets write their input to a file per run; in memory that costs
+# nothing, on disk the settings file's flushed saves would dominate.
+run_tmp=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  run_tmp=/dev/shm
+fi
 failed=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
@@ -60,7 +66,7 @@ for t in "${targets[@]}"; do
   # A picture that takes more than 30 s or a reader more than 10 s hangs.
   timeout=10
   [ "$t" = picture_decode ] && timeout=30
-  "$build/bin/fuzz_$t" "$work/$t/corpus" -max_total_time="$seconds" \
+  TMPDIR="$run_tmp" "$build/bin/fuzz_$t" "$work/$t/corpus" -max_total_time="$seconds" \
     -max_len="$(max_len "$t")" -rss_limit_mb=2048 -timeout="$timeout" \
     -artifact_prefix="$work/$t/artifacts/" -print_final_stats=1 \
     >"$work/$t/log" 2>&1 || status=$?
