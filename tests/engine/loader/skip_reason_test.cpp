@@ -13,7 +13,7 @@ namespace {
 // A GIF of a few bytes whose screen and only frame claim 65535 x 65535.
 QByteArray gifBomb() {
     QByteArray gif("GIF89a\xff\xff\xff\xff\x00\x00\x00", 13);
-    gif += QByteArray(",\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00;", 18);
+    gif += QByteArray(",\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00;", 16);
     return gif;
 }
 
