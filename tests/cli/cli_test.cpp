@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-cli as users run it: a folder of photographs with copies of one of
 // them, searched twice, in every output format, and the errors it reports.
+#include "cli_run.h"
+
 #include "variants.h"
 
 #include <gtest/gtest.h>
@@ -23,28 +25,6 @@
 #include <vector>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DORVANE_CLI), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        outcome.err = "did not finish";
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
 
 QString testPhoto(const char* name) {
     return QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(name);

@@ -2,6 +2,8 @@
 // dorvane-cli under faults that must cost nothing found: a data directory
 // whose disk is full, two searches creating the cache at once, a damaged
 // cache, and a program killed while its media loaders run.
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -25,26 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome finish(QProcess& process) {
-    Outcome outcome;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        outcome.err = "did not finish";
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
 
 QStringList searchArguments(const QString& dataDir, const QString& folder) {
     return {QStringLiteral("search"),

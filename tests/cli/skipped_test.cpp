@@ -2,6 +2,8 @@
 // dorvane-cli names every file it leaves out, once, with its reason, and
 // counts them: a folder of real photographs with bad files of every kind
 // beside them, and the good pair still found.
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -24,28 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DORVANE_CLI), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        outcome.err = "did not finish";
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
