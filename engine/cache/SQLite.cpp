@@ -70,10 +70,12 @@ std::int32_t busyWaitMs(std::int32_t count) noexcept {
 
 // --- DB ----------------------------------------------------------------------
 
-DB::DB(const QString& fileName) : fileName_(fileName.toUtf8()) {
+namespace {
+
+// Opens name with flags; raises the engine's error when it cannot.
+sqlite3* openHandle(const char* name, int flags) {
     sqlite3* handle = nullptr;
-    const int result = sqlite3_open_v2(fileName_.constData(), &handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int result = sqlite3_open_v2(name, &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         // The engine hands out a handle even when opening fails; it carries the
         // error text and must still be closed.
@@ -82,7 +84,13 @@ DB::DB(const QString& fileName) : fileName_(fileName.toUtf8()) {
         sqlite3_close(handle);
         throw failure;
     }
-    handle_ = handle;
+    return handle;
+}
+
+} // namespace
+
+DB::DB(const QString& fileName) : fileName_(fileName.toUtf8()) {
+    handle_ = openHandle(fileName_.constData(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_handler(handle_, &busyHandler, nullptr);
 }
 
@@ -91,16 +99,7 @@ void DB::reopenImmutable() {
     handle_ = nullptr;
     const QByteArray uri =
         "file:" + QUrl::toPercentEncoding(QString::fromUtf8(fileName_), "/") + "?immutable=1";
-    sqlite3* handle = nullptr;
-    const int result =
-        sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (result != SQLITE_OK) {
-        const Exception failure = handle != nullptr ? Exception(handle, SourcePosition::here())
-                                                    : Exception(result, SourcePosition::here());
-        sqlite3_close(handle);
-        throw failure;
-    }
-    handle_ = handle;
+    handle_ = openHandle(uri.constData(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     immutable_ = true;
     sqlite3_busy_handler(handle_, &busyHandler, nullptr);
 }
