@@ -5,18 +5,31 @@
 # repository. Fails when a target finds a crash, a leak, a time-out or too
 # much memory; the input that did it is kept under build/fuzz/artifacts/.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#   scripts/fuzz.sh [SECONDS | --runs N] [TARGET...]
 #
-# SECONDS per target (default 60); TARGET names as in fuzz/corpus/ (default
-# all): picture_decode media_answer language_document settings_file.
+# SECONDS per target (default 60); or --runs N: N mutations from a fixed
+# seed, the same inputs on every machine, so that a test run's verdict
+# depends only on the commit. TARGET names as in fuzz/corpus/ (default all):
+# picture_decode media_answer language_document settings_file.
 # DORVANE_FUZZ_BUILD overrides the build folder (default build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
-if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+runs=
+if [ $# -gt 1 ] && [ "$1" = --runs ] && [[ "$2" =~ ^[0-9]+$ ]]; then
+  runs=$2
+  shift 2
+elif [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
+fi
+budget=(-max_total_time="$seconds")
+if [ -n "$runs" ]; then
+  budget=(-seed=1 -runs="$runs")
+  # Hash tables and worker threads would steer the mutations differently
+  # from run to run.
+  export QT_HASH_SEED=0 VIPS_CONCURRENCY=1
 fi
 all=(picture_decode media_answer language_document settings_file)
 targets=("$@")
@@ -61,12 +74,16 @@ failed=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
   cp fuzz/corpus/"$t"/* "$work/$t/corpus/"
-  echo "== fuzz $t for ${seconds} s" >&2
+  if [ -n "$runs" ]; then
+    echo "== fuzz $t: $runs runs from seed 1" >&2
+  else
+    echo "== fuzz $t for $seconds s" >&2
+  fi
   status=0
   # A picture that takes more than 30 s or a reader more than 10 s hangs.
   timeout=10
   [ "$t" = picture_decode ] && timeout=30
-  TMPDIR="$run_tmp" "$build/bin/fuzz_$t" "$work/$t/corpus" -max_total_time="$seconds" \
+  TMPDIR="$run_tmp" "$build/bin/fuzz_$t" "$work/$t/corpus" "${budget[@]}" \
     -max_len="$(max_len "$t")" -rss_limit_mb=2048 -timeout="$timeout" \
     -artifact_prefix="$work/$t/artifacts/" -print_final_stats=1 \
     >"$work/$t/log" 2>&1 || status=$?

@@ -13,10 +13,12 @@ for preset in release asan; do
   ctest --preset "$preset"
 done
 
-# A short fuzzing round: each reader of outside bytes for 15 s under the
-# sanitizers (a longer run: scripts/fuzz.sh SECONDS).
+# A short fuzzing round under the sanitizers: each reader of outside bytes
+# over its seeds and 3000 inputs made from them from a fixed seed, so that
+# the verdict is the same on every run of a commit (a longer, open-ended
+# run: scripts/fuzz.sh SECONDS).
 echo "== fuzz" >&2
-scripts/fuzz.sh 15
+scripts/fuzz.sh --runs 3000
 
 echo "== installed programs" >&2
 scripts/check-install.sh build/release

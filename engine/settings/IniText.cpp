@@ -56,6 +56,20 @@ QString decodeUtf8Line(QByteArrayView line) {
     return text;
 }
 
+// The UTF-16 decoder passes unpaired surrogates through, and UTF-8 cannot
+// write them; read them as the replacement character a save would store, so
+// that nothing reads differently after a save.
+void replaceLoneSurrogates(QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+}
+
 QStringList splitLines(QStringView text) {
     QStringList lines;
     qsizetype start = 0;
@@ -80,7 +94,8 @@ QStringList decodeLines(QByteArrayView bytes) {
     const bool utf16be = bytes.startsWith("\xFE\xFF");
     if (utf16le || utf16be) {
         QStringDecoder utf16(utf16le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        const QString text = utf16.decode(bytes.sliced(2));
+        QString text = utf16.decode(bytes.sliced(2));
+        replaceLoneSurrogates(text);
         return splitLines(text);
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) {

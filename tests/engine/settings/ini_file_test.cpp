@@ -69,6 +69,11 @@ TEST_F(IniFileTest, ReadsValuesAsThePersonMeantThem) {
          "\xEF\xBB\xBF[config]\nthreshold=50\n",
          {{"config", "threshold", "50"}}},
         {"UTF-16 with byte order mark", utf16le("[c]\r\nk=\u00E9\r\n"), {{"c", "k", "\u00E9"}}},
+        {"an unpaired UTF-16 surrogate reads as the character a save stores",
+         utf16le(QString("[c]\nk=x") + QChar(0xD800) + "\nm=" + QChar(0xDC00) + QChar(0xD83D) +
+                 QChar(0xDE00)),
+         {{"c", "k", QString("x") + QChar::ReplacementCharacter},
+          {"c", "m", QString(QChar::ReplacementCharacter) + "\U0001F600"}}},
         {"blanks around names, '=' and values",
          "  [ config ]  \n \t threshold \t=  50 \t\n",
          {{"config", "threshold", "50"}}},
