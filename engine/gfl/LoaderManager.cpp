@@ -109,19 +109,21 @@ std::int16_t LoaderManager::signatureOf(const QByteArray& fileName, MatrixData& 
 std::int16_t LoaderManager::compute(const QByteArray& fileName, MatrixData& matrix,
                                     bool& timedOut) {
     try {
-        return isVideoFile(fileName) ? loadVideo(fileName, matrix)
+        return isVideoFile(fileName) ? loadVideo(fileName, matrix, timedOut)
                                      : loadInProcess(fileName, matrix, timedOut);
     } catch (...) {
         return 255;
     }
 }
 
-std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& matrix) {
+std::int16_t LoaderManager::loadVideo(const QByteArray& fileName, MatrixData& matrix,
+                                      bool& timedOut) {
     Locks::Locker slot(launchLimit_);
     // The wait for a slot may have outlasted an abort: then nothing starts,
     // and a running loader is killed as soon as the abort comes.
     const QString program = mediaProgram_.isEmpty() ? findMediaLoader() : mediaProgram_;
-    return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix, &abortRequested);
+    return runMediaLoader(program, fileName, timing_.mediaTimeOutMs, matrix, &abortRequested,
+                          &timedOut);
 }
 
 std::int16_t LoaderManager::loadInProcess(const QByteArray& fileName, MatrixData& matrix,

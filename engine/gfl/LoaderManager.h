@@ -97,7 +97,7 @@ private:
     // timedOut is set when the loader was given up on its time-out.
     std::int16_t compute(const QByteArray& fileName, MatrixData& matrix, bool& timedOut);
     std::int16_t loadInProcess(const QByteArray& fileName, MatrixData& matrix, bool& timedOut);
-    std::int16_t loadVideo(const QByteArray& fileName, MatrixData& matrix);
+    std::int16_t loadVideo(const QByteArray& fileName, MatrixData& matrix, bool& timedOut);
     Owned acquire();
     void release(Owned loader);
     // Ends the loader's thread within loaderEndWaitMs, abandons it otherwise

@@ -203,8 +203,11 @@ QString findMediaLoader() {
 }
 
 std::int16_t runMediaLoader(const QString& program, const QByteArray& fileName,
-                            std::uint32_t timeOutMs, MatrixData& out,
-                            const std::atomic<bool>* stop) {
+                            std::uint32_t timeOutMs, MatrixData& out, const std::atomic<bool>* stop,
+                            bool* timedOut) {
+    if (timedOut != nullptr) {
+        *timedOut = false;
+    }
     if (program.isEmpty() || (stop != nullptr && stop->load())) {
         return 1;
     }
@@ -271,6 +274,9 @@ std::int16_t runMediaLoader(const QString& program, const QByteArray& fileName,
     const bool killNow = ended == ReadEnd::TimedOut || ended == ReadEnd::Stopped;
     if (killNow) {
         code = 1; // the child is killed below
+    }
+    if (timedOut != nullptr) {
+        *timedOut = ended == ReadEnd::TimedOut;
     }
     readEnd.close();
     child.end(killNow ? Clock::now() : deadline);

@@ -37,10 +37,11 @@ inline constexpr const char* ParentVariable = "DORVANE_PARENT_PID";
 // answer and exit in time (it is then killed), 255 when it ended without a
 // code, 2 when the record after code 0 is shorter than 84 bytes. When stop
 // is given and becomes true, the program is killed at once and the code is
-// 1; when it is true already, nothing is started. The process is always
+// 1; when it is true already, nothing is started. When timedOut is given, it
+// tells whether the code 1 came from the time-out. The process is always
 // waited for, so none is left behind.
 std::int16_t runMediaLoader(const QString& program, const QByteArray& fileName,
                             std::uint32_t timeOutMs, MatrixData& out,
-                            const std::atomic<bool>* stop = nullptr);
+                            const std::atomic<bool>* stop = nullptr, bool* timedOut = nullptr);
 
 } // namespace GFL

@@ -4,6 +4,8 @@
 // limit of two media loaders at a time.
 #include "loader_support.h"
 
+#include "model/SkipReason.h"
+
 #include "Threads/Abort.h"
 
 #include <QDir>
@@ -118,6 +120,9 @@ TEST_F(VideoLoad, HangingMediaLoaderIsKilledAndReaped) {
         EXPECT_FALSE(load(entry));
         EXPECT_EQ(logLines(), QStringList{analyseFailed(video, 1)});
         EXPECT_EQ(brokenFiles(), QStringList());
+        const std::vector<SkippedItem> skipped = receiver.skippedItems();
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped[0].reason, SkipReason::TimeOut) << "not a video failure";
 
         QFile pid(pidFile);
         ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
