@@ -15,13 +15,16 @@
 #include "search/SearchService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace Cli {
 
@@ -98,7 +101,13 @@ QString acceptFilterOf(const SearchOptions& options) {
     return AcceptFilter::build(options.types);
 }
 
-void openCache() {
+void warn(const QString& text) {
+    std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(text));
+}
+
+// Opens the cache of the current directory; returns why it cannot be used,
+// or nothing when it can.
+QString openCache() {
     // The program waits minutes for a busy cache; a command says at once
     // that another program holds it.
     if (Datastore::lockedByAnotherProgram()) {
@@ -109,34 +118,59 @@ void openCache() {
         QString keptAs;
         if (Datastore::initializeCache(Datastore::CacheFileName, &keptAs) ==
             Datastore::CacheState::MovedAside) {
-            std::fprintf(
-                stderr, "dorvane-cli: %s\n",
-                qUtf8Printable(Datastore::keptAsideText(Datastore::CacheFileName, keptAs)));
+            warn(Datastore::keptAsideText(Datastore::CacheFileName, keptAs));
         }
+        return QString();
     } catch (const std::exception& failure) {
-        fail(QStringLiteral("cannot use the cache %1: %2")
-                 .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath(),
-                      QString::fromUtf8(failure.what())));
+        return QStringLiteral("cannot use the cache %1: %2")
+            .arg(QFileInfo(Datastore::CacheFileName).absoluteFilePath(),
+                 QString::fromUtf8(failure.what()));
     }
+}
+
+// A cache that cannot be made where it belongs costs its help, not the
+// search: the search then runs on an empty cache of its own, which goes with
+// the process. Only when even that fails does the search not start.
+std::unique_ptr<QTemporaryDir> openCacheOrStandIn(QString problem, SearchOptions& options) {
+    if (problem.isEmpty()) {
+        problem = openCache();
+        if (problem.isEmpty()) {
+            return nullptr;
+        }
+    }
+    auto standIn = std::make_unique<QTemporaryDir>(
+        QDir::temp().filePath(QStringLiteral("dorvane-cli-XXXXXX")));
+    if (!standIn->isValid() || !QDir::setCurrent(standIn->path()) || !openCache().isEmpty()) {
+        fail(problem);
+    }
+    warn(QStringLiteral("Warning: %1; this search runs without the cache").arg(problem));
+    options.useCache = false;
+    options.useNotAMatch = false;
+    return standIn;
 }
 
 } // namespace
 
 int searchCommand(SearchOptions options, std::FILE* out) {
     QString dataDirectory;
+    QString dataProblem;
     try {
         dataDirectory =
             DataDirectory::selectDataDirectory(DataDirectory::Environment::system(options.dataDir))
                 .directory;
     } catch (const std::exception& failure) {
-        fail(QString::fromUtf8(failure.what()));
+        // A profile lives in the data directory; without one there is none.
+        if (options.profile) {
+            fail(QString::fromUtf8(failure.what()));
+        }
+        dataProblem = QString::fromUtf8(failure.what());
     }
     applyProfile(options, dataDirectory);
     checkFolders(options.folders);
     const QString acceptFilter = acceptFilterOf(options);
     Language::ConsoleFailure languageFailure;
     const LanguageScope language(languageFailure);
-    openCache();
+    const std::unique_ptr<QTemporaryDir> standInCache = openCacheOrStandIn(dataProblem, options);
 
     // Groups go out as they are shown; Closed ends every review, so none is
     // shown twice.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-cli under faults that must cost nothing found: a data directory
-// whose disk is full, two searches creating the cache at once, a damaged
-// cache, and a program killed while its media loaders run.
+// whose disk is full or where no cache can be made, two searches creating
+// the cache at once, a damaged cache, and a program killed while its media
+// loaders run.
 #include "cli_run.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -200,6 +202,58 @@ TEST_F(Faults, EachDamagedCacheIsKeptAsideAndNamed) {
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
         EXPECT_EQ(backup.readAll(), "not a database, damage " + QByteArray::number(damage));
     }
+}
+
+// A data directory where no cache can be made costs the cache, not the
+// search: the groups are those of a working cache, stderr says why, and the
+// stand-in cache leaves nothing in the temporary folder. A profile, which
+// lives in the data directory, still cannot be read from there.
+TEST_F(Faults, ADataDirectoryWithoutRoomForACacheCostsTheCacheNotTheResults) {
+    const QString photos = path("photos");
+    fillWithPhotos(photos, 1);
+    const Outcome reference = search(path("reference-data"), photos);
+    ASSERT_EQ(reference.exitCode, 0) << reference.err.constData();
+
+    QFile blocker(path("a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString readOnly = path("read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    struct Case {
+        const char* what;
+        QString dataDir;
+        QByteArray reason;
+    };
+    std::vector<Case> cases = {
+        {"below a file", path("a-file/data"), "Cannot create/change to Data Folder"}};
+    if (::geteuid() != 0) { // root writes into a read-only folder
+        cases.push_back({"read-only", readOnly, "cannot use the cache"});
+    }
+    const QString tempRoot = path("tmp");
+    ASSERT_TRUE(QDir().mkpath(tempRoot));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tempRoot);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(DORVANE_CLI), searchArguments(test.dataDir, photos));
+        const Outcome outcome = finish(process);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        EXPECT_EQ(groupsOf(outcome), groupsOf(reference));
+        EXPECT_TRUE(outcome.err.contains("Warning: " + test.reason)) << outcome.err.constData();
+        EXPECT_TRUE(outcome.err.contains("this search runs without the cache"))
+            << outcome.err.constData();
+        EXPECT_EQ(QDir(tempRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    const Outcome profiled =
+        runCli({QStringLiteral("search"), QStringLiteral("--profile"), QStringLiteral("daily"),
+                QStringLiteral("--data-dir"), path("a-file/data"), photos});
+    EXPECT_EQ(profiled.exitCode, 1);
+    EXPECT_TRUE(profiled.err.contains("Cannot create/change to Data Folder"))
+        << profiled.err.constData();
 }
 
 // ---- media loaders ----
