@@ -9,8 +9,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -191,6 +193,25 @@ private:
     int fd_ = -1;
 };
 
+// Runs step again while it fails with "database is locked": a program that
+// has just made the file may still be setting up its log's shared memory,
+// which SQLite answers at once, past the busy handler. The steps are reads or
+// one whole transaction, safe to repeat.
+template <typename Step>
+auto retryWhileBusy(Step step) {
+    constexpr int attempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return step();
+        } catch (const SQLite::Exception& failure) {
+            if ((failure.code() & 0xff) != SQLITE_BUSY || attempt == attempts) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 } // namespace
 
 QString backupFileName(const QString& fileName) {
@@ -260,7 +281,7 @@ CacheState initializeCache(const QString& fileName, QString* keptAs) {
             removeWithCompanions(fileName);
             state = CacheState::EmptyReplaced;
         } else {
-            if (readVersion(fileName) == CacheVersion) {
+            if (retryWhileBusy([&] { return readVersion(fileName); }) == CacheVersion) {
                 return CacheState::Current;
             }
             const QString backup = moveAside(fileName);
@@ -271,8 +292,10 @@ CacheState initializeCache(const QString& fileName, QString* keptAs) {
         }
     }
     // A directory of that name stays; opening it fails, and so does the start.
-    DB connection(fileName);
-    createSchema(connection);
+    retryWhileBusy([&] {
+        DB connection(fileName);
+        createSchema(connection);
+    });
     return state;
 }
 

@@ -173,6 +173,9 @@ TEST_F(Faults, TwoSearchesCreatingTheCacheAtOnceBothSucceed) {
         EXPECT_EQ(one.exitCode, 0) << one.err.constData();
         EXPECT_EQ(two.exitCode, 0) << two.err.constData();
         EXPECT_EQ(groupsOf(one), groupsOf(two));
+        // Neither may fall back to a search without the cache.
+        EXPECT_FALSE(one.err.contains("Warning")) << one.err.constData();
+        EXPECT_FALSE(two.err.contains("Warning")) << two.err.constData();
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Cache.db.bak")));
     }
 }
