@@ -8,29 +8,145 @@
 
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Cli {
 
 ReviewResult WritingReview::show(TMatrix& entry, TMResList& matches, bool) {
+    console_.beforeResults();
     writer_.write(entry, matches);
     return ReviewResult::Closed;
 }
 
-CliReceiver::CliReceiver(bool verbose)
-    : ConsoleReceiver(stderr), verbose_(verbose), terminal_(isatty(STDERR_FILENO) != 0) {}
+namespace {
+
+bool showsLine(ProgressDisplay progress) {
+    switch (progress) {
+    case ProgressDisplay::Always:
+        return true;
+    case ProgressDisplay::Never:
+        return false;
+    case ProgressDisplay::Auto:
+        break;
+    }
+    return isatty(STDERR_FILENO) != 0;
+}
+
+bool sameTerminal(std::FILE* results) {
+    struct stat ours {};
+    struct stat theirs {};
+    return results != nullptr && isatty(fileno(results)) != 0 &&
+           ::fstat(fileno(results), &theirs) == 0 && ::fstat(STDERR_FILENO, &ours) == 0 &&
+           ours.st_rdev == theirs.st_rdev;
+}
+
+} // namespace
+
+CliReceiver::CliReceiver(bool verbose, ProgressDisplay progress, std::FILE* results)
+    : ConsoleReceiver(stderr, false), verbose_(verbose), results_(results),
+      resultsOnTerminal_(sameTerminal(results)) {
+    if (!showsLine(progress)) {
+        return;
+    }
+    if (isatty(STDERR_FILENO) != 0) {
+        resizes_ = std::make_unique<ResizeWatch>();
+    }
+    line_ = std::make_unique<StatusLine>(stderr, terminalColumns(STDERR_FILENO));
+    // Brings back a line that was cleared for other output, and keeps the
+    // speed and the time left current while a slow file holds everything up.
+    ticker_.setInterval(StatusLine::redrawEvery);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { redraw(); });
+    ticker_.start();
+}
+
+CliReceiver::~CliReceiver() {
+    finish();
+}
+
+CliReceiver::Aside::Aside(CliReceiver& receiver) : receiver_(receiver) {
+    if (receiver_.line_) {
+        receiver_.line_->clear();
+    }
+}
+
+CliReceiver::Aside::~Aside() {
+    receiver_.redraw();
+}
+
+void CliReceiver::redraw() {
+    if (!line_) {
+        return;
+    }
+    if (resultsOnTerminal_) {
+        // A group not yet flushed would land in the middle of the line.
+        std::fflush(results_);
+    }
+    if (resizes_ && ResizeWatch::resized()) {
+        line_->setColumns(terminalColumns(STDERR_FILENO));
+    }
+    line_->update();
+}
 
 void CliReceiver::logLine(const QString& line) {
     // Warnings say the search did less than asked (the cache could not be
     // written): a person must see them also without --verbose.
     if (verbose_ || Datastore::isWarningLine(line)) {
+        const Aside aside(*this);
         ConsoleReceiver::logLine(line);
     }
 }
 
+void CliReceiver::progressReset(std::int64_t maximum) {
+    ConsoleReceiver::progressReset(maximum);
+    if (line_) {
+        line_->reset(maximum);
+        redraw();
+    }
+}
+
+void CliReceiver::progressStep(std::int64_t amount, bool advance) {
+    ConsoleReceiver::progressStep(amount, advance);
+    if (line_) {
+        line_->step(amount, advance);
+        redraw();
+    }
+}
+
 void CliReceiver::statusText(const QString& text) {
-    if (verbose_ || terminal_) {
-        ConsoleReceiver::statusText(text);
+    // Without the line, busy texts are not written: a piped run holds log
+    // lines only.
+    if (line_) {
+        line_->setBusy(text);
+        redraw();
+    }
+}
+
+void CliReceiver::skipped(const SkippedItem& item) {
+    const Aside aside(*this);
+    ConsoleReceiver::skipped(item);
+}
+
+bool CliReceiver::question(const QString& caption, const QString& text) {
+    const Aside aside(*this);
+    return ConsoleReceiver::question(caption, text);
+}
+
+void CliReceiver::handlerFailed(const QString& message) {
+    const Aside aside(*this);
+    ConsoleReceiver::handlerFailed(message);
+}
+
+void CliReceiver::beforeResults() {
+    if (line_ && resultsOnTerminal_) {
+        line_->clear();
+    }
+}
+
+void CliReceiver::finish() {
+    ticker_.stop();
+    if (line_) {
+        line_->finish();
     }
 }
 

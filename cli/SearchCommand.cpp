@@ -175,8 +175,8 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     // Groups go out as they are shown; Closed ends every review, so none is
     // shown twice.
     GroupWriter writer(out, options.format);
-    WritingReview review(writer);
-    CliReceiver receiver(options.verbose);
+    CliReceiver receiver(options.verbose, options.progress, out);
+    WritingReview review(writer, receiver);
     SearchService service(receiver, review);
 
     const InterruptGuard interrupt;
@@ -186,6 +186,7 @@ int searchCommand(SearchOptions options, std::FILE* out) {
         service.perform(settingsOf(options, acceptFilter));
     } catch (const Threads::Exception& failure) {
         QCoreApplication::processEvents();
+        receiver.finish();
         writer.abandon();
         // The body's own words say what went wrong; the thread report
         // around them only says where.
@@ -193,10 +194,12 @@ int searchCommand(SearchOptions options, std::FILE* out) {
             failure.innerMessage().isEmpty() ? failure.message() : failure.innerMessage();
         fail(reason.simplified());
     } catch (...) {
+        receiver.finish();
         writer.abandon();
         throw;
     }
     QCoreApplication::processEvents(); // the last log lines and skipped files
+    receiver.finish();
     // Each file left out was named as it went; the count closes the list.
     const QString skipped = skipSummary(receiver.skipCounts());
     if (!skipped.isEmpty()) {
