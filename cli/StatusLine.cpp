@@ -117,6 +117,10 @@ void StatusLine::setBusy(const QString& text) {
 }
 
 void StatusLine::reset(std::int64_t maximum) {
+    // The busy text said what the stage before did; a stage that names
+    // itself does so after its reset.
+    stage_.clear();
+    detail_.clear();
     maximum_ = std::max<std::int64_t>(maximum, 0);
     position_ = 0;
     rate_.restart(0, now_());

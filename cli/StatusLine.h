@@ -45,7 +45,8 @@ public:
     // folder) is shown after the figures. Line breaks and control characters
     // never reach the terminal. An empty text leaves only the figures.
     void setBusy(const QString& text);
-    // A new stage of `maximum` steps at position 0; 0 shows no figures.
+    // A new stage of `maximum` steps at position 0; 0 shows no figures. The
+    // busy text of the stage before is gone.
     void reset(std::int64_t maximum);
     // As the progress bar takes it: advance adds amount (0 counts as 1),
     // otherwise amount is the position.

@@ -2,10 +2,12 @@
 // A terminal of a fixed width that understands only what the command line
 // may send to it: printable text, "\r", "\n" (as the terminal driver passes
 // it on, a new line from its start) and "\033[K" (erase to the end of the
-// line). Everything else is noted as a fault: any other control character
-// or escape sequence, a character that reorders the line, and a character
-// that does not fit before the right edge (a real terminal would wrap it
-// onto a new line).
+// line). Text that runs past the right edge goes on in the next row, as a
+// terminal wraps it. Noted as faults: any other control character or escape
+// sequence, a character that reorders the line, and a wrap while a row is
+// redrawn in place (after a "\r" that no "\n" followed, until the row is
+// erased from its start): a status line wider than the terminal leaves its
+// first part behind on every redraw.
 #pragma once
 
 #include <QByteArray>
@@ -19,22 +21,27 @@ class FakeTerminal {
 public:
     explicit FakeTerminal(int columns) : columns_(columns) { rows_.emplace_back(); }
 
+    struct Row {
+        std::vector<QString> cells;
+        bool continued = false; // wrapped on from the row before
+    };
+
     void feed(const QByteArray& bytes) {
         const QList<uint> points = QString::fromUtf8(bytes).toUcs4();
         for (qsizetype at = 0; at < points.size(); ++at) {
             const char32_t point = points[at];
             if (point == '\r') {
                 column_ = 0;
+                inPlace_ = !(at + 1 < points.size() && points[at + 1] == '\n');
             } else if (point == '\n') {
                 ++lineFeeds_;
-                ++row_;
-                column_ = 0;
-                if (row_ == static_cast<int>(rows_.size())) {
-                    rows_.emplace_back();
-                }
+                inPlace_ = false;
+                newRow(false);
             } else if (point == 0x1b) {
                 if (at + 2 < points.size() && points[at + 1] == '[' && points[at + 2] == 'K') {
-                    rows_[row_].resize(std::min<std::size_t>(rows_[row_].size(), column_));
+                    std::vector<QString>& cells = rows_[row_].cells;
+                    cells.resize(std::min<std::size_t>(cells.size(), column_));
+                    inPlace_ = inPlace_ && column_ > 0;
                     at += 2;
                 } else {
                     faults_.append(QStringLiteral("escape sequence at row %1").arg(row_));
@@ -51,19 +58,25 @@ public:
         }
     }
 
-    // The rows as shown, trailing spaces removed; empty rows at the end
-    // dropped.
+    // The lines as shown, wrapped rows joined again, trailing spaces
+    // removed; empty lines at the end dropped.
     QStringList screen() const {
         QStringList shown;
-        for (const std::vector<QString>& row : rows_) {
+        for (const Row& row : rows_) {
             QString text;
-            for (const QString& cell : row) {
+            for (const QString& cell : row.cells) {
                 text += cell;
             }
-            while (text.endsWith(QLatin1Char(' '))) {
-                text.chop(1);
+            if (row.continued && !shown.isEmpty()) {
+                shown.last() += text;
+            } else {
+                shown.append(text);
             }
-            shown.append(text);
+        }
+        for (QString& line : shown) {
+            while (line.endsWith(QLatin1Char(' '))) {
+                line.chop(1);
+            }
         }
         while (!shown.isEmpty() && shown.last().isEmpty()) {
             shown.removeLast();
@@ -74,7 +87,7 @@ public:
     // The row the cursor is on.
     QString currentRow() const {
         QString text;
-        for (const QString& cell : rows_[row_]) {
+        for (const QString& cell : rows_[row_].cells) {
             text += cell;
         }
         return text;
@@ -82,7 +95,8 @@ public:
 
     const QStringList& faults() const { return faults_; }
     int lineFeeds() const { return lineFeeds_; }
-    // The furthest right any character reached, in columns.
+    // The furthest right any character reached, in columns (at most the
+    // width: wider text wraps).
     int widest() const { return widest_; }
 
 private:
@@ -99,20 +113,32 @@ private:
         return 1;
     }
 
+    void newRow(bool continued) {
+        ++row_;
+        column_ = 0;
+        if (row_ == static_cast<int>(rows_.size())) {
+            rows_.emplace_back();
+        }
+        rows_[row_].continued = continued;
+    }
+
     void put(char32_t point) {
-        std::vector<QString>& row = rows_[row_];
         const int width = widthOf(point);
         const QString text = QString::fromUcs4(&point, 1);
         if (width == 0) {
             if (column_ > 0) {
-                row[column_ - 1] += text;
+                rows_[row_].cells[column_ - 1] += text;
             }
             return;
         }
         if (column_ + width > columns_) {
-            faults_.append(QStringLiteral("wrapped at row %1").arg(row_));
-            return;
+            if (inPlace_) {
+                faults_.append(
+                    QStringLiteral("a line redrawn in place wrapped at row %1").arg(row_));
+            }
+            newRow(true);
         }
+        std::vector<QString>& row = rows_[row_].cells;
         if (static_cast<int>(row.size()) < column_ + width) {
             row.resize(column_ + width, QStringLiteral(" "));
         }
@@ -125,8 +151,9 @@ private:
     }
 
     const int columns_;
-    std::vector<std::vector<QString>> rows_;
+    std::vector<Row> rows_;
     int row_ = 0;
+    bool inPlace_ = false;
     int column_ = 0;
     int lineFeeds_ = 0;
     int widest_ = 0;
