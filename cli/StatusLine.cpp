@@ -21,9 +21,10 @@ enum Part { Stage, Bar, Percent, Count, Rate, Left, Detail, PartCount };
 // the figures that answer "how far, how long" go last.
 constexpr std::array<Part, PartCount> givenUp{Detail, Rate, Bar, Stage, Count, Left, Percent};
 
+// The bar's width does not depend on the file name, so that it keeps its
+// place while the names go by.
 constexpr int barMinimum = 10;
-constexpr int barComfortable = 16; // before the file name gets room
-constexpr int barMaximum = 32;
+constexpr int barMaximum = 22;
 constexpr int stageMinimum = 10;
 constexpr int detailMinimum = 12;
 
@@ -234,8 +235,8 @@ QString StatusLine::text() const {
             pieces[part].present = false;
         }
     }
-    // What is left goes to the stage's full name, a comfortable bar, the
-    // file name, and then a longer bar.
+    // What is left goes to the stage's full name, the bar, then the file
+    // name.
     const auto grow = [&](Part part, int upTo) {
         Piece& piece = pieces[part];
         if (piece.present && piece.width < upTo) {
@@ -243,9 +244,8 @@ QString StatusLine::text() const {
         }
     };
     grow(Stage, columnsOf(pieces[Stage].text));
-    grow(Bar, barComfortable);
-    grow(Detail, columnsOf(pieces[Detail].text));
     grow(Bar, barMaximum);
+    grow(Detail, columnsOf(pieces[Detail].text));
 
     QStringList parts;
     for (int part = 0; part < PartCount; ++part) {
