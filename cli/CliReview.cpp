@@ -7,6 +7,9 @@
 #include "model/PathBytes.h"
 
 #include <QStringList>
+#include <QtGlobal>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,27 @@ bool showsLine(ProgressDisplay progress) {
     return isatty(STDERR_FILENO) != 0;
 }
 
+// While a status line is up, Qt's own messages (a thread abandoned after its
+// time-out, from any thread) clear it first and are written in one piece;
+// the line comes back at the next redraw.
+std::atomic<bool> lineUp{false};
+std::atomic<bool> lineLost{false};
+QtMessageHandler previousHandler = nullptr;
+
+void messageAroundLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!lineUp.load() || previousHandler == nullptr) {
+        if (previousHandler != nullptr) {
+            previousHandler(type, context, text);
+        }
+        return;
+    }
+    const QByteArray bytes =
+        "\r\033[K" + qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+    lineLost.store(true);
+}
+
 bool sameTerminal(std::FILE* results) {
     struct stat ours {};
     struct stat theirs {};
@@ -53,6 +77,8 @@ CliReceiver::CliReceiver(bool verbose, ProgressDisplay progress, std::FILE* resu
         resizes_ = std::make_unique<ResizeWatch>();
     }
     line_ = std::make_unique<StatusLine>(stderr, terminalColumns(STDERR_FILENO));
+    previousHandler = qInstallMessageHandler(&messageAroundLine);
+    lineUp.store(true);
     // Brings back a line that was cleared for other output, and keeps the
     // speed and the time left current while a slow file holds everything up.
     ticker_.setInterval(StatusLine::redrawEvery);
@@ -81,6 +107,9 @@ void CliReceiver::redraw() {
     if (resultsOnTerminal_) {
         // A group not yet flushed would land in the middle of the line.
         std::fflush(results_);
+    }
+    if (lineLost.exchange(false)) {
+        line_->clear(); // a message took its place
     }
     if (resizes_ && ResizeWatch::resized()) {
         line_->setColumns(terminalColumns(STDERR_FILENO));
@@ -147,6 +176,9 @@ void CliReceiver::finish() {
     ticker_.stop();
     if (line_) {
         line_->finish();
+        if (lineUp.exchange(false)) {
+            qInstallMessageHandler(previousHandler);
+        }
     }
 }
 

@@ -212,8 +212,9 @@ QString usage() {
         "                         settings file without a name; options given here\n"
         "                         win, folders given here replace the profile's\n"
         "      --verbose          log lines on stderr\n"
-        "      --progress         a status line on stderr even when it is not a\n"
-        "                         terminal; --no-progress: none even on a terminal\n"
+        "      --progress         the status line (stage, progress, files per second,\n"
+        "                         time left) on stderr even when it is no terminal\n"
+        "      --no-progress      no status line, also on a terminal\n"
         "  dorvane-cli signature FILE...\n"
         "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n");
 }

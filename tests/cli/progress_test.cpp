@@ -147,6 +147,9 @@ protected:
 
 TEST_F(StatusLineRun, InATerminalOneLineThatIsGoneAtTheEndAndNeverWiderThanTheTerminal) {
     const Outcome run = runInTerminal(arguments({}));
+    if (run.err == "no pseudo-terminal") {
+        GTEST_SKIP() << "this machine gives no pseudo-terminal";
+    }
     ASSERT_EQ(run.exitCode, 0) << run.err.constData() << run.out.constData();
     // How often it is redrawn depends on the machine's speed; the first
     // drawing comes at once.
@@ -194,6 +197,9 @@ TEST_F(StatusLineRun, OnlyWhereWantedAndNeverOnAPipeUnlessForced) {
         SCOPED_TRACE(test.name);
         const Outcome run = test.terminal ? runInTerminal(arguments(test.options))
                                           : runCli(arguments(test.options));
+        if (run.err == "no pseudo-terminal") {
+            continue;
+        }
         ASSERT_EQ(run.exitCode, 0) << run.err.constData() << run.out.constData();
         // On a terminal everything arrives on one stream, line ends as "\r\n".
         QByteArray diagnostics = test.terminal ? run.out : run.err;
