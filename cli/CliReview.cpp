@@ -100,10 +100,7 @@ CliReceiver::Aside::~Aside() {
     receiver_.redraw();
 }
 
-void CliReceiver::redraw() {
-    if (!line_) {
-        return;
-    }
+void CliReceiver::beforeDrawing() {
     if (resultsOnTerminal_) {
         // A group not yet flushed would land in the middle of the line.
         std::fflush(results_);
@@ -114,7 +111,13 @@ void CliReceiver::redraw() {
     if (resizes_ && ResizeWatch::resized()) {
         line_->setColumns(terminalColumns(STDERR_FILENO));
     }
-    line_->update();
+}
+
+void CliReceiver::redraw() {
+    if (line_) {
+        beforeDrawing();
+        line_->update();
+    }
 }
 
 void CliReceiver::logLine(const QString& line) {
@@ -129,16 +132,16 @@ void CliReceiver::logLine(const QString& line) {
 void CliReceiver::progressReset(std::int64_t maximum) {
     ConsoleReceiver::progressReset(maximum);
     if (line_) {
+        beforeDrawing();
         line_->reset(maximum);
-        redraw();
     }
 }
 
 void CliReceiver::progressStep(std::int64_t amount, bool advance) {
     ConsoleReceiver::progressStep(amount, advance);
     if (line_) {
+        beforeDrawing();
         line_->step(amount, advance);
-        redraw();
     }
 }
 
@@ -146,8 +149,8 @@ void CliReceiver::statusText(const QString& text) {
     // Without the line, busy texts are not written: a piped run holds log
     // lines only.
     if (line_) {
+        beforeDrawing();
         line_->setBusy(text);
-        redraw();
     }
 }
 

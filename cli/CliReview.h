@@ -83,6 +83,9 @@ private:
         CliReceiver& receiver_;
     };
 
+    // What has to happen before the line may be drawn: the groups written
+    // so far flushed, a resize or a message in its place taken into account.
+    void beforeDrawing();
     void redraw();
 
     const bool verbose_;

@@ -200,11 +200,6 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     }
     QCoreApplication::processEvents(); // the last log lines and skipped files
     receiver.finish();
-    // Each file left out was named as it went; the count closes the list.
-    const QString skipped = skipSummary(receiver.skipCounts());
-    if (!skipped.isEmpty()) {
-        std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
-    }
 
     Report report;
     report.statistics = service.statistics();
@@ -212,6 +207,13 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     report.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     report.skipped = receiver.skipCounts();
     writer.finish(report);
+    // Each file left out was named as it went; the count closes the list.
+    // After the output has ended, so that on a terminal it does not land in
+    // the middle of a JSON document.
+    const QString skipped = skipSummary(receiver.skipCounts());
+    if (!skipped.isEmpty()) {
+        std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
+    }
     if (std::ferror(out) != 0) {
         fail(QStringLiteral("cannot write the output: %1")
                  .arg(QString::fromLocal8Bit(std::strerror(errno))));

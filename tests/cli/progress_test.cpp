@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -179,6 +182,30 @@ TEST_F(StatusLineRun, InATerminalOneLineThatIsGoneAtTheEndAndNeverWiderThanTheTe
                 screen.contains(photos + QStringLiteral("/aqua copy.jpg")));
     EXPECT_EQ(screen.filter(QStringLiteral("$'")).size(), 1);
     EXPECT_TRUE(shown.contains(QStringLiteral("second line.jpg'")));
+}
+
+// JSON holds no line break until its end: neither the status line nor the
+// count of skipped files may land in the middle of the document when it
+// shares the terminal with them.
+TEST_F(StatusLineRun, JsonOnTheSameTerminalStaysOneWholeDocument) {
+    const Outcome run =
+        runInTerminal(arguments({QStringLiteral("--format"), QStringLiteral("json")}));
+    if (run.err == "no pseudo-terminal") {
+        GTEST_SKIP() << "this machine gives no pseudo-terminal";
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData() << run.out.constData();
+    FakeTerminal terminal(columns);
+    terminal.feed(run.out);
+    EXPECT_TRUE(terminal.faults().isEmpty())
+        << terminal.faults().join(QStringLiteral("; ")).toStdString();
+    const QStringList documents =
+        terminal.screen().filter(QRegularExpression(QStringLiteral("^\\{")));
+    ASSERT_EQ(documents.size(), 1) << terminal.screen().join('\n').toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(documents[0].toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << documents[0].toStdString();
+    EXPECT_GE(document.object()[QStringLiteral("groups")].toArray().size(), 3);
+    EXPECT_EQ(terminal.screen().last(), QStringLiteral("dorvane-cli: 1 file skipped (1 broken)"));
 }
 
 TEST_F(StatusLineRun, OnlyWhereWantedAndNeverOnAPipeUnlessForced) {
