@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one line a search shows on a terminal while it works, redrawn in place:
 //
-//   Processed File [#######-------]  47.3%  692/1461 212 files/s 0:04 left /ph…/Garden.png
+//   Processed File [#########----------]  47.3%  692/1461 212 files/s 0:04 left /ph…/Garden.png
 //
-// stage, bar, percentage, count, files per second and time left (after a
-// warm-up, see ProgressRate.h), and the file at hand shortened in the middle.
+// stage, bar, percentage, count, files per second (while the stage names the
+// file at hand; other stages count other things) and time left, both after a
+// warm-up (ProgressRate.h), and the file at hand shortened in the middle. On
+// a narrow terminal the parts are given up in this order: the file name, the
+// speed, the bar, the stage, the count, the time left; the percentage stays.
 // The line never takes more than the terminal's width less one column (a
 // character in the last column makes some terminals wrap) and holds nothing
 // that moves the cursor: it is drawn as "\r", the text and "\033[K" (erase
