@@ -136,6 +136,10 @@ SearchOptions parseSearch(const QStringList& words) {
             options.dataDir = absolute(valueOf(words, i));
         } else if (word == QLatin1String("--verbose") || word == QLatin1String("-v")) {
             options.verbose = true;
+        } else if (word == QLatin1String("--progress")) {
+            options.progress = ProgressDisplay::Always;
+        } else if (word == QLatin1String("--no-progress")) {
+            options.progress = ProgressDisplay::Never;
         } else {
             usageError(QStringLiteral("unknown option %1").arg(word));
         }
@@ -208,6 +212,9 @@ QString usage() {
         "                         settings file without a name; options given here\n"
         "                         win, folders given here replace the profile's\n"
         "      --verbose          log lines on stderr\n"
+        "      --progress         the status line (stage, progress, files per second,\n"
+        "                         time left) on stderr even when it is no terminal\n"
+        "      --no-progress      no status line, also on a terminal\n"
         "  dorvane-cli signature FILE...\n"
         "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n");
 }

@@ -32,6 +32,10 @@ inline constexpr std::int32_t MaxThreads = 256;
 
 enum class OutputFormat { Text, Json, Csv };
 
+// The status line while a search works: on a terminal only, or as
+// --progress and --no-progress say.
+enum class ProgressDisplay { Auto, Always, Never };
+
 struct SearchOptions {
     QStringList folders; // absolute, clean
     std::int32_t threshold = 35;
@@ -45,6 +49,7 @@ struct SearchOptions {
     OutputFormat format = OutputFormat::Text;
     QString dataDir;
     bool verbose = false;
+    ProgressDisplay progress = ProgressDisplay::Auto;
     // --profile: the settings to start from. An empty name stands for the
     // settings file itself.
     std::optional<QString> profile;

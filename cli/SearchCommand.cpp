@@ -175,8 +175,8 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     // Groups go out as they are shown; Closed ends every review, so none is
     // shown twice.
     GroupWriter writer(out, options.format);
-    WritingReview review(writer);
-    CliReceiver receiver(options.verbose);
+    CliReceiver receiver(options.verbose, options.progress, out);
+    WritingReview review(writer, receiver);
     SearchService service(receiver, review);
 
     const InterruptGuard interrupt;
@@ -186,6 +186,7 @@ int searchCommand(SearchOptions options, std::FILE* out) {
         service.perform(settingsOf(options, acceptFilter));
     } catch (const Threads::Exception& failure) {
         QCoreApplication::processEvents();
+        receiver.finish();
         writer.abandon();
         // The body's own words say what went wrong; the thread report
         // around them only says where.
@@ -193,15 +194,12 @@ int searchCommand(SearchOptions options, std::FILE* out) {
             failure.innerMessage().isEmpty() ? failure.message() : failure.innerMessage();
         fail(reason.simplified());
     } catch (...) {
+        receiver.finish();
         writer.abandon();
         throw;
     }
     QCoreApplication::processEvents(); // the last log lines and skipped files
-    // Each file left out was named as it went; the count closes the list.
-    const QString skipped = skipSummary(receiver.skipCounts());
-    if (!skipped.isEmpty()) {
-        std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
-    }
+    receiver.finish();
 
     Report report;
     report.statistics = service.statistics();
@@ -209,6 +207,13 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     report.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     report.skipped = receiver.skipCounts();
     writer.finish(report);
+    // Each file left out was named as it went; the count closes the list.
+    // After the output has ended, so that on a terminal it does not land in
+    // the middle of a JSON document.
+    const QString skipped = skipSummary(receiver.skipCounts());
+    if (!skipped.isEmpty()) {
+        std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
+    }
     if (std::ferror(out) != 0) {
         fail(QStringLiteral("cannot write the output: %1")
                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
