@@ -108,6 +108,10 @@ SearchOptions parseSearch(const QStringList& words) {
                     QStringLiteral("--new-only needs a date as YYYY-MM-DD, not \"%1\"").arg(date));
             }
             options.newOnlyDate = *time;
+        } else if (word == QLatin1String("--exclude")) {
+            options.exclude.append(valueOf(words, i));
+        } else if (word.startsWith(QLatin1String("--exclude="))) {
+            options.exclude.append(word.mid(10));
         } else if (word == QLatin1String("--no-cache")) {
             options.useCache = false;
         } else if (word == QLatin1String("--no-not-a-match")) {
@@ -192,31 +196,70 @@ CompareOptions parseCompare(const QStringList& words) {
     return options;
 }
 
-QString usage() {
-    return QStringLiteral(
-        "Usage:\n"
-        "  dorvane-cli search [options] FOLDER...\n"
-        "      --threshold N      0-100, pairs differing by at most N are similar (35)\n"
-        "      --mode MODE        normal, inclusive, exclusive, list-inclusive,\n"
-        "                         list-exclusive (normal)\n"
-        "      --threads N        worker threads (the machine's default)\n"
-        "      --no-recurse       only the listed folders, not those below them\n"
-        "      --types LIST       accepted format names, comma-separated\n"
-        "      --new-only DATE    only files changed since YYYY-MM-DD start a pair\n"
-        "      --no-cache         neither read nor write cached signatures\n"
-        "      --no-not-a-match   ignore pairs declared not similar\n"
-        "      --format F         text, json or csv (text); text writes a name that\n"
-        "                         holds control characters as bash reads it: $'...'\n"
-        "      --data-dir DIR     where the cache and the settings live\n"
-        "      --profile [NAME]   start from the settings of profile NAME, or of the\n"
-        "                         settings file without a name; options given here\n"
-        "                         win, folders given here replace the profile's\n"
-        "      --verbose          log lines on stderr\n"
-        "      --progress         the status line (stage, progress, files per second,\n"
-        "                         time left) on stderr even when it is no terminal\n"
-        "      --no-progress      no status line, also on a terminal\n"
-        "  dorvane-cli signature FILE...\n"
-        "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n");
+bool asksForHelp(const QStringList& words) {
+    for (const QString& word : words) {
+        if (word == QLatin1String("--")) {
+            return false;
+        }
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+const char* const searchHelp =
+    "  dorvane-cli search [options] FOLDER...\n"
+    "      --threshold N      0-100, pairs differing by at most N are similar (35)\n"
+    "      --mode MODE        normal, inclusive, exclusive, list-inclusive,\n"
+    "                         list-exclusive (normal)\n"
+    "      --threads N        worker threads (the machine's default)\n"
+    "      --no-recurse       only the listed folders, not those below them\n"
+    "      --types LIST       accepted format names, comma-separated\n"
+    "      --exclude PATTERN  leave out paths matching the glob PATTERN, matched\n"
+    "                         against the whole path ('*' also matches '/');\n"
+    "                         a folder that matches is not entered, e.g.\n"
+    "                         --exclude '*/.thumbnails/*'; may be repeated\n"
+    "      --new-only DATE    only files changed since YYYY-MM-DD start a pair\n"
+    "      --no-cache         neither read nor write cached signatures\n"
+    "      --no-not-a-match   ignore pairs declared not similar\n"
+    "      --format F         text, json or csv (text); text writes a name that\n"
+    "                         holds control characters as bash reads it: $'...'\n"
+    "      --data-dir DIR     where the cache and the settings live\n"
+    "      --profile [NAME]   start from the settings of profile NAME, or of the\n"
+    "                         settings file without a name; options given here\n"
+    "                         win, folders given here replace the profile's\n"
+    "      --verbose          log lines on stderr\n"
+    "      --progress         the status line (stage, progress, files per second,\n"
+    "                         time left) on stderr even when it is no terminal\n"
+    "      --no-progress      no status line, also on a terminal\n";
+const char* const signatureHelp = "  dorvane-cli signature FILE...\n"
+                                  "      prints each file's signature as a JSON line\n";
+const char* const compareHelp =
+    "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n"
+    "      prints the difference of two files (0 equal ... 100; 101: more than N)\n";
+const char* const exitHelp =
+    "Exit codes: 0 done, 1 error, 2 wrong usage, 130 interrupted (Ctrl+C).\n";
+
+} // namespace
+
+QString usage(const QString& command) {
+    QString text = QStringLiteral("Usage:\n");
+    if (command == QLatin1String("search")) {
+        text += QLatin1String(searchHelp);
+    } else if (command == QLatin1String("signature")) {
+        text += QLatin1String(signatureHelp);
+    } else if (command == QLatin1String("compare")) {
+        text += QLatin1String(compareHelp);
+    } else {
+        text += QLatin1String(searchHelp) + QLatin1String(signatureHelp) +
+                QLatin1String(compareHelp) +
+                QLatin1String("  dorvane-cli --version\n"
+                              "  dorvane-cli COMMAND --help\n");
+    }
+    return text + QLatin1String(exitHelp);
 }
 
 } // namespace Cli

@@ -42,7 +42,8 @@ struct SearchOptions {
     SearchMode mode = SearchMode::Normal;
     std::int32_t threads = 0; // 0: the machine's default
     bool recurse = true;
-    QString types; // comma text of format names; empty: the default types
+    QString types;       // comma text of format names; empty: the default types
+    QStringList exclude; // glob patterns of paths left out
     std::int64_t newOnlyDate = 0;
     bool useCache = true;
     bool useNotAMatch = true;
@@ -76,6 +77,11 @@ std::optional<SearchMode> searchModeNamed(const QString& name);
 // Local midnight of a YYYY-MM-DD date as a file time (100 ns since 1601 UTC).
 std::optional<std::int64_t> fileTimeOfDate(const QString& date);
 
-QString usage();
+// The help of one command ("search", "signature", "compare"), or of the
+// whole program for any other name.
+QString usage(const QString& command = QString());
+
+// True when the words ask for help: -h or --help before a "--".
+bool asksForHelp(const QStringList& words);
 
 } // namespace Cli

@@ -73,6 +73,7 @@ SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     settings.acceptFilter = std::move(acceptFilter);
     settings.newOnlyDate = options.newOnlyDate;
     settings.threadCount = options.threads;
+    settings.exclude = options.exclude;
     return settings;
 }
 
@@ -149,6 +150,25 @@ std::unique_ptr<QTemporaryDir> openCacheOrStandIn(QString problem, SearchOptions
     return standIn;
 }
 
+QString counted(std::int64_t count, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// "2 groups, 3 pairs; 40 files analysed (12 decoded); 1 file skipped
+// (1 broken); 1.2 s"
+QString textSummary(const GroupWriter& writer, const Report& report, const QString& skipped) {
+    QStringList parts;
+    parts.append(counted(writer.groups(), "group", "groups") + QStringLiteral(", ") +
+                 counted(writer.pairs(), "pair", "pairs"));
+    parts.append(counted(report.statistics.filesAnalysed, "file", "files") +
+                 QStringLiteral(" analysed (%1 decoded)").arg(report.decoded));
+    if (!skipped.isEmpty()) {
+        parts.append(skipped);
+    }
+    parts.append(QStringLiteral("%1 s").arg(report.seconds, 0, 'f', 1));
+    return parts.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 int searchCommand(SearchOptions options, std::FILE* out) {
@@ -209,9 +229,13 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     writer.finish(report);
     // Each file left out was named as it went; the count closes the list.
     // After the output has ended, so that on a terminal it does not land in
-    // the middle of a JSON document.
+    // the middle of a JSON document. Text output, which has no statistics of
+    // its own, gets the whole account on that line.
     const QString skipped = skipSummary(receiver.skipCounts());
-    if (!skipped.isEmpty()) {
+    if (options.format == OutputFormat::Text) {
+        std::fprintf(stderr, "dorvane-cli: %s\n",
+                     qUtf8Printable(textSummary(writer, report, skipped)));
+    } else if (!skipped.isEmpty()) {
         std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
     }
     if (std::ferror(out) != 0) {

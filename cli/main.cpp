@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-cli: the program's search, signatures and comparisons without a
-// display. Errors go to stderr with exit code 1, usage errors with 2.
+// display. Errors go to stderr with exit code 1, usage errors with 2, an
+// interrupted search ends with 130.
 #include "FileCommands.h"
 #include "Options.h"
 #include "SearchCommand.h"
 
 #include "gfl/GFLGlue.h"
+
+#include <dorvane/core.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -16,14 +19,26 @@
 namespace {
 
 int run(const QStringList& arguments) {
-    if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") ||
-        arguments[0] == QLatin1String("-h") || arguments[0] == QLatin1String("help")) {
-        const bool asked = !arguments.isEmpty();
-        std::fputs(qUtf8Printable(Cli::usage()), asked ? stdout : stderr);
-        return asked ? 0 : 2;
+    if (arguments.isEmpty()) {
+        std::fputs(qUtf8Printable(Cli::usage()), stderr);
+        return 2;
+    }
+    const QString& first = arguments[0];
+    if (first == QLatin1String("help")) {
+        std::fputs(qUtf8Printable(Cli::usage(arguments.value(1))), stdout);
+        return 0;
+    }
+    if (Cli::asksForHelp(arguments)) {
+        std::fputs(qUtf8Printable(Cli::usage(first)), stdout);
+        return 0;
     }
     // The core library runs for the whole command.
     const GFL::GFLGlue core;
+    if (first == QLatin1String("--version")) {
+        // The core library's text names its decoders and the processor it tuned for.
+        std::printf("dorvane-cli %s\n%s\n", DORVANE_VERSION, coreGetVersion());
+        return 0;
+    }
     const QString command = arguments[0];
     const QStringList words = arguments.mid(1);
     if (command == QLatin1String("search")) {
@@ -48,7 +63,8 @@ int main(int argc, char* argv[]) {
     try {
         return run(QCoreApplication::arguments().mid(1));
     } catch (const Cli::UsageError& error) {
-        std::fprintf(stderr, "dorvane-cli: %s\n%s", error.what(), qUtf8Printable(Cli::usage()));
+        std::fprintf(stderr, "dorvane-cli: %s\n%s", error.what(),
+                     qUtf8Printable(Cli::usage(QCoreApplication::arguments().value(1))));
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dorvane-cli: %s\n", error.what());

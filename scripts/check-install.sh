@@ -19,7 +19,8 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 
 for document in share/applications/dorvane.desktop \
   share/icons/hicolor/scalable/apps/dorvane.svg share/icons/hicolor/48x48/apps/dorvane.png share/doc/dorvane/guide.html \
-  share/doc/dorvane/CHANGELOG.html share/doc/dorvane/LICENSE; do
+  share/doc/dorvane/CHANGELOG.html share/doc/dorvane/LICENSE share/man/man1/dorvane-cli.1 \
+  share/bash-completion/completions/dorvane-cli; do
   [[ -f $prefix/usr/$document ]] || fail "$document is not installed"
 done
 grep -q '^Exec=dorvane %F$' "$prefix/usr/share/applications/dorvane.desktop" ||
@@ -37,6 +38,8 @@ ffmpeg -v error -nostdin -y -f lavfi -i testsrc=duration=3:size=160x120:rate=10 
 cp "$work/videos/clip.mp4" "$work/videos/copy.mp4"
 
 installed() { env -i HOME="$work/home" PATH=/usr/bin:/bin "$bin/dorvane-cli" "$@"; }
+
+installed --version | grep -q '^dorvane-cli [0-9]' || fail "dorvane-cli --version names no version"
 
 signature=$(installed signature "$work/videos/clip.mp4")
 grep -q '"code":0' <<<"$signature" || fail "signature of a video failed: $signature"

@@ -6,6 +6,7 @@
 #include "defines/Paths.h"
 #include "messages/Messages.h"
 #include "search/DirectoryWalk.h"
+#include "search/PathPatterns.h"
 
 #include <algorithm>
 #include <optional>
@@ -64,6 +65,7 @@ struct Settings {
     bool recurse = false;
     int recurseMax = 0;
     bool onlyDirectories = false;
+    PathPatterns excluded;
 };
 
 // Reads one directory.
@@ -107,9 +109,12 @@ protected:
                 entry.kind = DirectoryWalk::inputKind(entry.path);
             }
             if (entry.kind == Kind::Directory) {
-                directories.append(entry.path);
+                if (!settings_.excluded.excludesDirectory(entry.path)) {
+                    directories.append(entry.path);
+                }
             } else if (entry.kind == Kind::File && !settings_.onlyDirectories &&
-                       FileCollection::accepted(entry.path, settings_.extensions)) {
+                       FileCollection::accepted(entry.path, settings_.extensions) &&
+                       !settings_.excluded.excludesFile(entry.path)) {
                 files.append(entry.path);
             }
             // Missing paths, links to directories, fifos, sockets and devices
@@ -259,6 +264,7 @@ void TFileDropHandler::process(const QStringList& paths) {
     settings.recurse = RecurseDirectories;
     settings.recurseMax = std::max(RecurseMax, 0);
     settings.onlyDirectories = OnlyDirectories;
+    settings.excluded = PathPatterns(ExcludePatterns);
 
     std::vector<Entry> inputs;
     inputs.reserve(static_cast<std::size_t>(paths.size()));

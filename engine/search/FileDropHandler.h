@@ -65,6 +65,9 @@ public:
     int RecurseMax = 0;
     // Collect directories only; every file is dropped.
     bool OnlyDirectories = false;
+    // Glob patterns of whole paths left out (PathPatterns.h): a matching
+    // file is not collected, a matching directory not entered.
+    QStringList ExcludePatterns;
 
     // Processes the paths; an empty list does nothing. The settings are read
     // once at the start, so an event that changes them affects the next run.

@@ -117,6 +117,7 @@ void SearchDriver::start(const QStringList& items) {
     }
     const RunningScope running(running_);
     dropper_.AcceptFilter = settings_.acceptFilter;
+    dropper_.ExcludePatterns = settings_.exclude;
     dropper_.RecurseDirectories = true;
     dropper_.RecurseMax = settings_.recurse ? 0 : 1;
     try {

@@ -38,6 +38,7 @@ struct SearchSettings {
     std::int64_t newOnlyDate = 0; // file time; 0 compares all files as first file
     std::int32_t threadCount = 0; // 0: the default for this machine
     bool autoDelete = false;      // run the deletion rules before showing a group
+    QStringList exclude;          // glob patterns of paths left out (PathPatterns.h)
 };
 
 // The two panels of the status bar.

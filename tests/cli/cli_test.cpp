@@ -150,6 +150,112 @@ TEST_F(CliSearch, OptionsChangeWhatIsSearchedAndHowItIsPrinted) {
     EXPECT_EQ(lines.count(QByteArray()), 2);
 }
 
+// Help is asked with -h or --help anywhere before "--"; it goes to stdout
+// with exit 0 and shows the command given, or the whole program.
+TEST_F(CliSearch, HelpAndVersionAnswerOnEveryCommand) {
+    const struct {
+        QStringList arguments;
+        const char* shows;
+        const char* leavesOut;
+    } cases[] = {
+        {{"--help"}, "dorvane-cli compare", nullptr},
+        {{"-h"}, "dorvane-cli search", nullptr},
+        {{"help"}, "dorvane-cli signature", nullptr},
+        {{"help", "compare"}, "dorvane-cli compare", "dorvane-cli search"},
+        {{"search", "--help"}, "--exclude PATTERN", "dorvane-cli compare"},
+        {{"search", "--threshold", "500", photos, "-h"}, "--threshold N", "dorvane-cli signature"},
+        {{"signature", "-h"}, "dorvane-cli signature", "dorvane-cli search"},
+        {{"compare", "a.jpg", "--help"}, "dorvane-cli compare", "dorvane-cli search"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = runCli(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        EXPECT_TRUE(outcome.out.startsWith("Usage:")) << outcome.out.constData();
+        EXPECT_TRUE(outcome.out.contains(c.shows)) << outcome.out.constData();
+        EXPECT_TRUE(outcome.out.contains("130 interrupted")) << "the exit codes";
+        if (c.leavesOut != nullptr) {
+            EXPECT_FALSE(outcome.out.contains(c.leavesOut)) << outcome.out.constData();
+        }
+        EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.constData();
+    }
+    // After "--", "-h" is a folder's name like any other.
+    const Outcome operand = runCli({QStringLiteral("search"), QStringLiteral("--data-dir"), dataDir,
+                                    QStringLiteral("--"), QStringLiteral("-h")});
+    EXPECT_EQ(operand.exitCode, 1);
+    EXPECT_TRUE(operand.err.contains("no such folder")) << operand.err.constData();
+
+    const Outcome version = runCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.err.constData();
+    const QList<QByteArray> lines = version.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << version.out.constData();
+    EXPECT_TRUE(lines[0].startsWith("dorvane-cli 0.")) << lines[0].constData();
+    EXPECT_TRUE(lines[1].contains("libvips"))
+        << "the core library's text: " << lines[1].constData();
+}
+
+// Text output ends with one line on stderr that accounts for the search,
+// also when it found nothing.
+TEST_F(CliSearch, TextOutputIsSummedUpOnStandardError) {
+    Outcome outcome = search({QStringLiteral("--no-recurse")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.startsWith("dorvane-cli: 2 groups, 3 pairs; 6 files analysed (6 "
+                                       "decoded); "))
+        << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.trimmed().endsWith(" s")) << outcome.err.constData();
+
+    outcome = search({QStringLiteral("--threshold"), QStringLiteral("0")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_TRUE(outcome.out.isEmpty());
+    EXPECT_TRUE(outcome.err.startsWith("dorvane-cli: 0 groups, 0 pairs; 7 files analysed (1 "
+                                       "decoded); "))
+        << outcome.err.constData();
+
+    // JSON and CSV carry their own statistics: nothing on stderr.
+    outcome = search({QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.constData();
+}
+
+// --exclude takes glob patterns of whole paths: a folder that matches is
+// not entered, a file that matches is left out, and '*' crosses '/'.
+TEST_F(CliSearch, ExcludedFoldersAndFilesAreLeftOut) {
+    const QString hidden = photos + QStringLiteral("/.thumbnails/deep");
+    ASSERT_TRUE(QDir().mkpath(hidden));
+    ASSERT_TRUE(QFile::copy(testPhoto("photo-aqua.jpg"), hidden + QStringLiteral("/t.jpg")));
+    const struct {
+        QStringList patterns;
+        int files;
+    } cases[] = {
+        {{}, 8},
+        {{"*/.thumbnails/*"}, 7},
+        {{"*/.thumbnails"}, 7},
+        {{"*/framed/*", "*small*"}, 6},
+        {{"*.png"}, 7},
+        {{"*/photos"}, 0},
+        {{"*/photos/*"}, 0},
+        {{"/nowhere/*"}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.patterns.join(' ').toStdString());
+        QStringList options{QStringLiteral("--format"), QStringLiteral("json")};
+        for (const QString& pattern : c.patterns) {
+            options << QStringLiteral("--exclude") << pattern;
+        }
+        const Outcome outcome = search(options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        const QJsonObject report = parsed(outcome);
+        EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("files")].toInt(), c.files);
+        for (const QJsonValue& group : report[QStringLiteral("groups")].toArray()) {
+            for (const QString& file : filesOf(group.toObject())) {
+                for (const QString& pattern : c.patterns) {
+                    EXPECT_FALSE(QDir::match(pattern, file)) << file.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CliSearch, ErrorsAreOneLineOnStandardErrorWithTheirExitCode) {
     const QString missing = temp.filePath(QStringLiteral("missing"));
     const struct {
