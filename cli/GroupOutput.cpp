@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GroupOutput.h"
 
+#include "HtmlReport.h"
 #include "TerminalText.h"
 
 #include <QJsonDocument>
@@ -96,6 +97,14 @@ QByteArray csvField(QByteArrayView bytes) {
     return '"' + quoted + '"';
 }
 
+GroupWriter::GroupWriter(std::FILE* out, OutputFormat as) : out_(out), as_(as) {
+    if (as_ == OutputFormat::Html) {
+        html_ = std::make_unique<HtmlReport>([this](const QByteArray& bytes) { put(bytes); });
+    }
+}
+
+GroupWriter::~GroupWriter() = default;
+
 void GroupWriter::put(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
 }
@@ -111,6 +120,9 @@ void GroupWriter::begin() {
         break;
     case OutputFormat::Csv:
         put("group,file,match,difference\n");
+        break;
+    case OutputFormat::Html:
+        html_->begin();
         break;
     case OutputFormat::Text:
         break;
@@ -157,17 +169,22 @@ void GroupWriter::write(const TMatrix& entry, const TMResList& matches) {
         }
         break;
     }
+    case OutputFormat::Html:
+        html_->group(groups_, entry, matches);
+        break;
     }
     put(out);
 }
 
 void GroupWriter::finish(Report report) {
     begin();
+    report.groups = groups_;
+    report.pairs = pairs_;
     if (as_ == OutputFormat::Json) {
-        report.groups = groups_;
-        report.pairs = pairs_;
         put("],\"statistics\":" +
             QJsonDocument(statisticsOf(report)).toJson(QJsonDocument::Compact) + "}\n");
+    } else if (as_ == OutputFormat::Html) {
+        html_->finish(report);
     }
     std::fflush(out_);
 }
@@ -175,6 +192,8 @@ void GroupWriter::finish(Report report) {
 void GroupWriter::abandon() {
     if (begun_ && as_ == OutputFormat::Json) {
         put("]}\n");
+    } else if (begun_ && as_ == OutputFormat::Html) {
+        html_->abandon();
     }
     std::fflush(out_);
 }

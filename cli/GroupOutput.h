@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace Cli {
 
@@ -36,9 +37,13 @@ struct Report {
 // "skipped": {reason key: count} with every reason (SkipReason.h).
 // csv: a header, then one line per match: group number, first file, match,
 // difference; the names' bytes kept, quoted per RFC 4180 where needed.
+class HtmlReport;
+
+// html: one self-contained page (HtmlReport.h).
 class GroupWriter {
 public:
-    GroupWriter(std::FILE* out, OutputFormat as) : out_(out), as_(as) {}
+    GroupWriter(std::FILE* out, OutputFormat as);
+    ~GroupWriter();
     GroupWriter(const GroupWriter&) = delete;
     GroupWriter& operator=(const GroupWriter&) = delete;
 
@@ -63,6 +68,7 @@ private:
     bool begun_ = false;
     std::int64_t groups_ = 0;
     std::int64_t pairs_ = 0;
+    std::unique_ptr<HtmlReport> html_;
 };
 
 // A name as a JSON string, quotes included (RFC 8259; the form Qt's writer

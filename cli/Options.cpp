@@ -124,9 +124,14 @@ SearchOptions parseSearch(const QStringList& words) {
                 options.format = OutputFormat::Json;
             } else if (format == QLatin1String("csv")) {
                 options.format = OutputFormat::Csv;
+            } else if (format == QLatin1String("html")) {
+                options.format = OutputFormat::Html;
             } else {
-                usageError(QStringLiteral("unknown format \"%1\" (text, json, csv)").arg(format));
+                usageError(
+                    QStringLiteral("unknown format \"%1\" (text, json, csv, html)").arg(format));
             }
+        } else if (word == QLatin1String("--output") || word == QLatin1String("-o")) {
+            options.output = absolute(valueOf(words, i));
         } else if (word == QLatin1String("--profile")) {
             // A name follows unless the next word is another option.
             const bool named = i + 1 < words.size() && !words[i + 1].startsWith(QLatin1Char('-'));
@@ -225,8 +230,11 @@ const char* const searchHelp =
     "      --new-only DATE    only files changed since YYYY-MM-DD start a pair\n"
     "      --no-cache         neither read nor write cached signatures\n"
     "      --no-not-a-match   ignore pairs declared not similar\n"
-    "      --format F         text, json or csv (text); text writes a name that\n"
-    "                         holds control characters as bash reads it: $'...'\n"
+    "      --format F         text, json, csv or html (text); text writes a name\n"
+    "                         that holds control characters as bash reads it:\n"
+    "                         $'...'; html is one self-contained page with\n"
+    "                         thumbnails and facts of every group\n"
+    "  -o, --output FILE      write the groups to FILE instead of stdout\n"
     "      --data-dir DIR     where the cache and the settings live\n"
     "      --profile [NAME]   start from the settings of profile NAME, or of the\n"
     "                         settings file without a name; options given here\n"

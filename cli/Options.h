@@ -30,7 +30,7 @@ public:
 // The most worker threads a search may ask for.
 inline constexpr std::int32_t MaxThreads = 256;
 
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Csv, Html };
 
 // The status line while a search works: on a terminal only, or as
 // --progress and --no-progress say.
@@ -49,6 +49,7 @@ struct SearchOptions {
     bool useNotAMatch = true;
     OutputFormat format = OutputFormat::Text;
     QString dataDir;
+    QString output; // --output: the file the groups go to; empty: stdout
     bool verbose = false;
     ProgressDisplay progress = ProgressDisplay::Auto;
     // --profile: the settings to start from. An empty name stands for the

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -169,6 +170,24 @@ QString textSummary(const GroupWriter& writer, const Report& report, const QStri
     return parts.join(QStringLiteral("; "));
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+// The file of --output, or nothing for stdout.
+std::unique_ptr<std::FILE, FileCloser> openOutput(const QString& path) {
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::fopen(QFile::encodeName(path).constData(), "wb"));
+    if (!file) {
+        fail(QStringLiteral("cannot write %1: %2")
+                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return file;
+}
+
 } // namespace
 
 int searchCommand(SearchOptions options, std::FILE* out) {
@@ -188,6 +207,12 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     applyProfile(options, dataDirectory);
     checkFolders(options.folders);
     const QString acceptFilter = acceptFilterOf(options);
+    // Opened before the search, so that a file that cannot be written costs
+    // no time.
+    const std::unique_ptr<std::FILE, FileCloser> outputFile = openOutput(options.output);
+    if (outputFile) {
+        out = outputFile.get();
+    }
     Language::ConsoleFailure languageFailure;
     const LanguageScope language(languageFailure);
     const std::unique_ptr<QTemporaryDir> standInCache = openCacheOrStandIn(dataProblem, options);
@@ -232,13 +257,13 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     // the middle of a JSON document. Text output, which has no statistics of
     // its own, gets the whole account on that line.
     const QString skipped = skipSummary(receiver.skipCounts());
-    if (options.format == OutputFormat::Text) {
+    if (options.format == OutputFormat::Text || options.format == OutputFormat::Html) {
         std::fprintf(stderr, "dorvane-cli: %s\n",
                      qUtf8Printable(textSummary(writer, report, skipped)));
     } else if (!skipped.isEmpty()) {
         std::fprintf(stderr, "dorvane-cli: %s\n", qUtf8Printable(skipped));
     }
-    if (std::ferror(out) != 0) {
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         fail(QStringLiteral("cannot write the output: %1")
                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }

@@ -17,8 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -254,6 +256,56 @@ TEST_F(CliSearch, ExcludedFoldersAndFilesAreLeftOut) {
             }
         }
     }
+}
+
+// The HTML report read back: one section per group with the same files as
+// the JSON report, every thumbnail a picture libvips decodes, every link a
+// local file, and no reference to anything outside the page.
+TEST_F(CliSearch, TheHtmlReportHoldsEveryGroupWithPicturesAndNothingOutside) {
+    const Outcome json = search({QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+    const QJsonArray groups = parsed(json)[QStringLiteral("groups")].toArray();
+    ASSERT_FALSE(groups.isEmpty());
+
+    const QString page = temp.filePath(QStringLiteral("report.html"));
+    const Outcome html = search(
+        {QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--output"), page});
+    ASSERT_EQ(html.exitCode, 0) << html.err.constData();
+    EXPECT_TRUE(html.out.isEmpty()) << "the page goes to the file alone";
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</html>")));
+
+    const QStringList sections = text.split(QStringLiteral("<section "));
+    ASSERT_EQ(sections.size() - 1, groups.size()) << "one section per group";
+    static const QRegularExpression link(QStringLiteral("href=\"file://([^\"]*)\""));
+    static const QRegularExpression image(
+        QStringLiteral("src=\"data:image/jpeg;base64,([^\"]*)\""));
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QString& section = sections[index + 1];
+        QSet<QString> linked;
+        for (const QRegularExpressionMatch& match : link.globalMatch(section)) {
+            linked.insert(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
+        }
+        EXPECT_EQ(linked, filesOf(groups[index].toObject()));
+        qsizetype pictures = 0;
+        for (const QRegularExpressionMatch& match : image.globalMatch(section)) {
+            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).toLatin1());
+            const int side = decodedLongestSide(bytes.toStdString());
+            EXPECT_GT(side, 0) << "a thumbnail libvips cannot read";
+            EXPECT_LE(side, 160);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, filesOf(groups[index].toObject()).size());
+    }
+    // Only the page's own pictures and the files' links: nothing fetched.
+    static const QRegularExpression reference(
+        QStringLiteral("(?:src|href)\\s*=\\s*\"(?!data:|file://)|url\\(|<link|<script|@import"));
+    EXPECT_FALSE(reference.match(text).hasMatch())
+        << reference.match(text).captured(0).toStdString();
 }
 
 TEST_F(CliSearch, ErrorsAreOneLineOnStandardErrorWithTheirExitCode) {

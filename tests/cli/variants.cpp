@@ -6,6 +6,8 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
+
 namespace {
 
 bool save(VipsImage* image, const std::string& path, int quality) {
@@ -50,4 +52,17 @@ bool writeVariant(const std::string& source, const std::string& target, Variant 
         return false;
     }
     return save(out, target, variant == Variant::Recompressed ? 30 : 90);
+}
+
+int decodedLongestSide(const std::string& bytes) {
+    VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
+    if (image == nullptr) {
+        return 0;
+    }
+    // Decoding every pixel, not only the header, proves the picture whole.
+    double average = 0;
+    const int decoded = vips_avg(image, &average, nullptr);
+    const int side = std::max(vips_image_get_width(image), vips_image_get_height(image));
+    g_object_unref(image);
+    return decoded == 0 ? side : 0;
 }

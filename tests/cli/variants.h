@@ -9,3 +9,7 @@ bool startVariants(const char* program);
 // Writes a variant of the picture `source` to `target` (its extension picks
 // the format).
 bool writeVariant(const std::string& source, const std::string& target, Variant variant);
+
+// The longest side of the picture encoded in bytes, or 0 when libvips cannot
+// decode it.
+int decodedLongestSide(const std::string& bytes);
