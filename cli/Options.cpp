@@ -48,6 +48,33 @@ QString absolute(const QString& path) {
 
 } // namespace
 
+const QStringList& ruleNames() {
+    // The order of the rule codes.
+    static const QStringList names = {QStringLiteral("none"),
+                                      QStringLiteral("smaller"),
+                                      QStringLiteral("bigger"),
+                                      QStringLiteral("lower-resolution"),
+                                      QStringLiteral("higher-resolution"),
+                                      QStringLiteral("newer"),
+                                      QStringLiteral("older"),
+                                      QStringLiteral("left"),
+                                      QStringLiteral("right")};
+    return names;
+}
+
+QList<std::int32_t> ruleCodesOf(const QString& list) {
+    QList<std::int32_t> codes;
+    for (const QString& word : list.split(QLatin1Char(','))) {
+        const qsizetype code = ruleNames().indexOf(word.trimmed());
+        if (code < 0) {
+            usageError(QStringLiteral("unknown rule \"%1\" (%2)")
+                           .arg(word.trimmed(), ruleNames().join(QStringLiteral(", "))));
+        }
+        codes.append(static_cast<std::int32_t>(code));
+    }
+    return codes;
+}
+
 std::optional<SearchMode> searchModeNamed(const QString& name) {
     static const std::array<const char*, 5> names = {"normal", "inclusive", "exclusive",
                                                      "list-inclusive", "list-exclusive"};
@@ -112,6 +139,12 @@ SearchOptions parseSearch(const QStringList& words) {
             options.exclude.append(valueOf(words, i));
         } else if (word.startsWith(QLatin1String("--exclude="))) {
             options.exclude.append(word.mid(10));
+        } else if (word == QLatin1String("--rules")) {
+            options.rules.codes = ruleCodesOf(valueOf(words, i));
+        } else if (word == QLatin1String("--apply")) {
+            options.rules.apply = true;
+        } else if (word == QLatin1String("--auto-delete-below")) {
+            options.rules.autoDeleteBelow = integerOf(word, valueOf(words, i), 1, 101);
         } else if (word == QLatin1String("--no-cache")) {
             options.useCache = false;
         } else if (word == QLatin1String("--no-not-a-match")) {
@@ -152,6 +185,13 @@ SearchOptions parseSearch(const QStringList& words) {
         } else {
             usageError(QStringLiteral("unknown option %1").arg(word));
         }
+    }
+    if (options.rules.codes.isEmpty() &&
+        (options.rules.apply || options.rules.autoDeleteBelow > 0)) {
+        usageError(QStringLiteral("--apply and --auto-delete-below need --rules"));
+    }
+    if (!options.rules.codes.isEmpty() && options.format != OutputFormat::Text) {
+        usageError(QStringLiteral("--rules prints its choices with --format text only"));
     }
     if (options.folders.isEmpty() && !options.profile) {
         usageError(QStringLiteral("search needs at least one folder"));
@@ -239,6 +279,15 @@ const char* const searchHelp =
     "      --profile [NAME]   start from the settings of profile NAME, or of the\n"
     "                         settings file without a name; options given here\n"
     "                         win, folders given here replace the profile's\n"
+    "      --rules LIST       the deletion rules in order, comma-separated, each\n"
+    "                         picking the file of a pair to delete: smaller,\n"
+    "                         bigger, lower-resolution, higher-resolution, newer,\n"
+    "                         older, left (the group's file), right (the match),\n"
+    "                         none (stop); an identical pair picks the match\n"
+    "                         when no rule decides. Prints each choice; deletes\n"
+    "                         nothing without --apply (text format only)\n"
+    "      --apply            move each chosen file to the trash\n"
+    "      --auto-delete-below N  decide only pairs whose difference is below N\n"
     "      --verbose          log lines on stderr\n"
     "      --progress         the status line (stage, progress, files per second,\n"
     "                         time left) on stderr even when it is no terminal\n"

@@ -4,6 +4,7 @@
 
 #include "model/SearchMode.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,13 @@ enum class OutputFormat { Text, Json, Csv, Html };
 // --progress and --no-progress say.
 enum class ProgressDisplay { Auto, Always, Never };
 
+// The deletion rules applied to a search's pairs (RuleReview.h).
+struct RuleOptions {
+    QList<std::int32_t> codes;        // in the order given; empty: no rules
+    bool apply = false;               // move the chosen files to the trash
+    std::int32_t autoDeleteBelow = 0; // > 0: only pairs below this difference
+};
+
 struct SearchOptions {
     QStringList folders; // absolute, clean
     std::int32_t threshold = 35;
@@ -52,6 +60,7 @@ struct SearchOptions {
     QString output; // --output: the file the groups go to; empty: stdout
     bool verbose = false;
     ProgressDisplay progress = ProgressDisplay::Auto;
+    RuleOptions rules;
     // --profile: the settings to start from. An empty name stands for the
     // settings file itself.
     std::optional<QString> profile;
@@ -81,6 +90,13 @@ std::optional<std::int64_t> fileTimeOfDate(const QString& date);
 // The help of one command ("search", "signature", "compare"), or of the
 // whole program for any other name.
 QString usage(const QString& command = QString());
+
+// The deletion rules' names by code ("none", "smaller", ...): code n is
+// ruleNames()[n].
+const QStringList& ruleNames();
+// The codes of a comma list of rule names; raises UsageError for an unknown
+// or missing name.
+QList<std::int32_t> ruleCodesOf(const QString& list);
 
 // True when the words ask for help: -h or --help before a "--".
 bool asksForHelp(const QStringList& words);

@@ -4,6 +4,7 @@
 #include "CliReview.h"
 #include "GroupOutput.h"
 #include "ProfileOptions.h"
+#include "RuleReview.h"
 #include "TerminalText.h"
 
 #include "Threads/Abort.h"
@@ -75,6 +76,7 @@ SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     settings.newOnlyDate = options.newOnlyDate;
     settings.threadCount = options.threads;
     settings.exclude = options.exclude;
+    settings.autoDelete = options.rules.autoDeleteBelow > 0;
     return settings;
 }
 
@@ -166,6 +168,11 @@ QString textSummary(const GroupWriter& writer, const Report& report, const QStri
     if (!skipped.isEmpty()) {
         parts.append(skipped);
     }
+    const std::int64_t deleted =
+        report.statistics.filesDeleted + report.statistics.filesAutoDeleted;
+    if (deleted > 0) {
+        parts.append(counted(deleted, "file", "files") + QStringLiteral(" moved to the trash"));
+    }
     parts.append(QStringLiteral("%1 s").arg(report.seconds, 0, 'f', 1));
     return parts.join(QStringLiteral("; "));
 }
@@ -221,7 +228,9 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     // shown twice.
     GroupWriter writer(out, options.format);
     CliReceiver receiver(options.verbose, options.progress, out);
-    WritingReview review(writer, receiver);
+    WritingReview writing(writer, receiver);
+    RuleReview rules(writing, options.rules, out, receiver);
+    Review& review = options.rules.codes.isEmpty() ? static_cast<Review&>(writing) : rules;
     SearchService service(receiver, review);
 
     const InterruptGuard interrupt;
@@ -266,6 +275,11 @@ int searchCommand(SearchOptions options, std::FILE* out) {
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         fail(QStringLiteral("cannot write the output: %1")
                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (rules.failures() > 0) {
+        fail(QStringLiteral("%1 chosen %2 could not be moved to the trash")
+                 .arg(rules.failures())
+                 .arg(rules.failures() == 1 ? QStringLiteral("file") : QStringLiteral("files")));
     }
     if (InterruptGuard::happened()) {
         std::fprintf(stderr, "dorvane-cli: search aborted\n");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Copies of a photograph as people keep them: smaller, recompressed, framed.
+// Copies of a photograph as people keep them: smaller, recompressed, framed,
+// blurred.
 // Written by libvips, kept apart from the Qt headers, whose keywords collide
 // with GLib's.
 #include "variants.h"
@@ -38,6 +39,9 @@ bool writeVariant(const std::string& source, const std::string& target, Variant 
         break;
     case Variant::Recompressed:
         status = vips_copy(in, &out, nullptr);
+        break;
+    case Variant::Blurred:
+        status = vips_gaussblur(in, &out, 3.0, nullptr);
         break;
     case Variant::Framed: {
         const int border = vips_image_get_width(in) / 10;

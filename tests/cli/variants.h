@@ -3,7 +3,8 @@
 
 #include <string>
 
-enum class Variant { Smaller, Recompressed, Framed };
+// Blurred: a copy that differs from its original by a little, not 0.
+enum class Variant { Smaller, Recompressed, Framed, Blurred };
 
 bool startVariants(const char* program);
 // Writes a variant of the picture `source` to `target` (its extension picks
