@@ -105,7 +105,9 @@ public:
     // Fills entry from the cache when folder, name, size and time match;
     // otherwise has the loader compute the signature and queues its write.
     // True when entry then holds a signature (valid = 1). A cache that fails
-    // to read or write is passed by (stopWriting); the loader still runs.
+    // to read or write is passed by (stopWriting); the loader still runs. A
+    // file on a file system the volume table does not hold is analysed and
+    // not cached.
     bool get(TMatrix& entry);
     // Writes the pending queue out now; a failure stops writing for the run.
     void flushPending() { writeOutPending(); }
@@ -129,7 +131,8 @@ class Updator : public IDProvider, public Base {
 public:
     explicit Updator(std::shared_ptr<Datastore::Shared> shared);
     // Stamps every folder of the list with the current time, creating the
-    // rows that are missing, in one transaction. Always true.
+    // rows that are missing, in one transaction; a folder on a file system
+    // the volume table does not hold is left out. Always true.
     bool stampFolders(const QStringList& folders);
 };
 

@@ -2,6 +2,7 @@
 #include "search/SearchDriver.h"
 
 #include "Threads/Abort.h"
+#include "cache/CacheWarning.h"
 #include "cache/Store.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
@@ -224,9 +225,17 @@ void SearchDriver::updateCache(const QStringList& directories) {
         auto updator = Threads::Owned<Datastore::CacheUpdator>::make(shared_, directories);
         updator->run();
     } catch (const std::exception& failure) {
-        // The signatures are written already; only the folder stamps are
-        // missing, so the search's results stand, and the failure is shown.
-        keepError(failure);
+        // The search ran to its end and its groups were shown: only the
+        // folder stamps are missing. That is a warning, not a failed search.
+        const auto* known = dynamic_cast<const Threads::Exception*>(&failure);
+        QString reason = known != nullptr ? known->innerMessage() : QString();
+        if (reason.isEmpty()) {
+            reason = known != nullptr ? known->message() : QString::fromUtf8(failure.what());
+        }
+        postLogLine(Datastore::warningLine(
+            QStringLiteral("the cache could not be updated (%1); the results of this search "
+                           "stand")
+                .arg(reason.simplified())));
     }
 }
 

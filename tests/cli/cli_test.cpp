@@ -194,6 +194,22 @@ TEST_F(CliSearch, ABrokenPictureIsNamedAndTheSearchGoesOn) {
     EXPECT_TRUE(broken.exists()) << "a broken file is reported, never removed";
 }
 
+TEST_F(CliSearch, AFolderOnAFileSystemOutsideTheVolumeTableCostsNoResult) {
+    // sysfs is never a volume of the cache; searching it beside the photos
+    // must neither fail the search nor hide its groups.
+    const QString pseudo = QStringLiteral("/sys/kernel/mm");
+    if (!QFileInfo(pseudo).isDir()) {
+        GTEST_SKIP() << "no " << pseudo.toStdString() << " here";
+    }
+    const Outcome outcome =
+        runCli({QStringLiteral("search"), QStringLiteral("--format"), QStringLiteral("json"),
+                QStringLiteral("--data-dir"), dataDir, photos, pseudo});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_FALSE(outcome.err.contains("Drive not found")) << outcome.err.constData();
+    EXPECT_FALSE(outcome.err.contains("bort")) << outcome.err.constData();
+    EXPECT_EQ(parsed(outcome)[QStringLiteral("groups")].toArray().size(), 3);
+}
+
 TEST_F(CliSearch, ACacheLockedByAnotherProgramIsReportedAtOnce) {
     ASSERT_EQ(search({}).exitCode, 0); // makes the cache
     sqlite3* other = nullptr;

@@ -51,6 +51,9 @@ class ScriptedReview : public Review {
 public:
     bool autoDelete(TMatrix&, TMResList&) override { return true; }
     ReviewResult show(TMatrix& entry, TMResList& matches, bool) override {
+        if (onShow) {
+            onShow();
+        }
         QStringList files{entry.path()};
         for (const TMRes& match : matches) {
             files.append(match.other->path());
@@ -62,6 +65,7 @@ public:
 
     ReviewResult result = ReviewResult::Next;
     QList<QStringList> shown;
+    std::function<void()> onShow; // runs before a group is recorded
 };
 
 // The main window's part: groups go to the review session.
@@ -252,6 +256,56 @@ TEST_F(Driver, AFailedStageEndsTheSearchAndIsRaisedAtTheEnd) {
     EXPECT_EQ(log().last(), logText(108));
     EXPECT_FALSE(log().contains(logText(507)));
     EXPECT_FALSE(abortRequested);
+}
+
+TEST_F(Driver, ACacheUpdateThatFailsIsAWarningAndTheSearchStillCompletes) {
+    addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
+    addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
+    host.settings.useNotAMatch = false;
+    // While the group is reviewed, the cache file is replaced by a folder:
+    // the update after the review cannot open it.
+    review.onShow = [this] {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            QFile::remove(cacheFile + QLatin1String(suffix));
+        }
+        ASSERT_TRUE(QDir().mkpath(cacheFile));
+    };
+    EXPECT_NO_THROW(driver->perform(host.settings));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(review.shown.size(), 1);
+    EXPECT_FALSE(host.aborted);
+    EXPECT_FALSE(driver->statistics().aborted);
+    EXPECT_EQ(driver->pendingError(), nullptr);
+    EXPECT_EQ(host.finished, QStringList{logText(107)});
+    const QStringList lines = log();
+    EXPECT_FALSE(lines.contains(logText(108))) << lines.join('\n').toStdString();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Warning: the cache could not be updated ("));
+    });
+    EXPECT_NE(warning, lines.end()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(abortRequested);
+}
+
+TEST_F(Driver, AFolderOnNoVolumeIsSearchedAndNotStamped) {
+    // sysfs is never a volume of the table; its folders hold no pictures.
+    const QString pseudo = QStringLiteral("/sys/kernel/mm");
+    if (!QFileInfo(pseudo).isDir()) {
+        GTEST_SKIP() << "no " << pseudo.toStdString() << " here";
+    }
+    addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
+    addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
+    host.settings.folders = {photos, pseudo};
+    host.settings.recurse = false;
+    EXPECT_NO_THROW(driver->perform(host.settings));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(review.shown.size(), 1);
+    EXPECT_FALSE(host.aborted);
+    EXPECT_EQ(driver->pendingError(), nullptr);
+    const QStringList lines = log();
+    EXPECT_EQ(lines.last(), logText(508)) << lines.join('\n').toStdString();
+    EXPECT_GT(store->folderTime(photos), 0) << "the folder on a volume is stamped";
 }
 
 namespace {
