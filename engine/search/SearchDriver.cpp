@@ -16,6 +16,7 @@
 #include <dorvane/core.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -160,6 +161,8 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
 
     const std::int64_t maximum = files.size();
     sendProgressReset(maximum);
+    // The bar's maximum as it stands: the comparison engine sets its own.
+    std::int64_t barMaximum = maximum;
     postLogLine(text(TextId::ProcessingFiles, {number(files.size())}));
 
     if (!abortRequested) {
@@ -184,6 +187,12 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
                 TThreadPrefetcher prefetcher(list, mode,
                                              static_cast<std::uint32_t>(settings_.threshold),
                                              settings_.newOnlyDate, settings_.threadCount);
+                // Also when the stage fails after a reset of its own.
+                const auto readMaximum = qScopeGuard([&] {
+                    if (prefetcher.lastProgressMaximum() >= 0) {
+                        barMaximum = prefetcher.lastProgressMaximum();
+                    }
+                });
                 postLogLine(languageText(TextId::SearchTypeLabel) + QLatin1Char(' ') +
                             number(mode));
                 reinitializeCore(loader_);
@@ -197,7 +206,7 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
         }
     }
 
-    postProgressStep(maximum, false);
+    postProgressStep(barMaximum, false);
     host_.setStatusPanel(StatusPanel::Percent,
                          number(maximum > 0 ? maximum * 100 / maximum : 0) + QLatin1Char('%'));
 

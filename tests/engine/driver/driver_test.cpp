@@ -201,6 +201,15 @@ TEST_F(Driver, ASearchShowsItsGroupRemembersNextAndUpdatesTheCache) {
     EXPECT_EQ(driver->statistics().pairsShown, 1);
     EXPECT_TRUE(host.panels.contains("1:100%"));
     EXPECT_EQ(loader.loads.load(), 3);
+    // The bar ends full at the maximum it last had: after the comparison
+    // that is the number of groups, not the number of files.
+    const auto resets = receiver->recordsOf(msgProgressReset);
+    const auto steps = receiver->recordsOf(msgProgressStep);
+    ASSERT_FALSE(resets.empty());
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(resets.back().number, 1);
+    EXPECT_FALSE(steps.back().flag) << "a position, not a step";
+    EXPECT_EQ(steps.back().number, resets.back().number);
 
     // Next recorded the pair as not similar: the next search finds it again
     // but shows nothing, and reads every signature from the cache.
