@@ -110,6 +110,8 @@ SearchOptions parseSearch(const QStringList& words) {
             options.newOnlyDate = *time;
         } else if (word == QLatin1String("--no-cache")) {
             options.useCache = false;
+        } else if (word == QLatin1String("--rescan")) {
+            options.rescan = true;
         } else if (word == QLatin1String("--no-not-a-match")) {
             options.useNotAMatch = false;
         } else if (word == QLatin1String("--format")) {
@@ -199,7 +201,10 @@ QString usage() {
         "      --no-recurse       only the listed folders, not those below them\n"
         "      --types LIST       accepted format names, comma-separated\n"
         "      --new-only DATE    only files changed since YYYY-MM-DD start a pair\n"
-        "      --no-cache         neither read nor write cached signatures\n"
+        "      --no-cache         save no new signatures in the cache (those cached\n"
+        "                         are still used)\n"
+        "      --rescan           use no cached signature: analyse every file again\n"
+        "                         and save the new signatures\n"
         "      --no-not-a-match   ignore pairs declared not similar\n"
         "      --format F         text, json or csv (text); text writes a name that\n"
         "                         holds control characters as bash reads it: $'...'\n"

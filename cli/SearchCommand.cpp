@@ -69,6 +69,7 @@ SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     settings.mode = options.mode;
     settings.useDatasetCache = options.useCache;
     settings.useNotAMatch = options.useNotAMatch;
+    settings.rescan = options.rescan;
     settings.recurse = options.recurse;
     settings.acceptFilter = std::move(acceptFilter);
     settings.newOnlyDate = options.newOnlyDate;

@@ -217,7 +217,7 @@ CPath Getter::lookUp(const QString& fileName, qsizetype slash, TMatrix& entry) {
     }
     CPath path = known.value();
     path.file = fileName.mid(slash + 1);
-    if (path.id < 0) {
+    if (path.id < 0 || state_->rescan.load(std::memory_order_relaxed)) {
         return path;
     }
     SQLite::Resetter reset(lookup_);

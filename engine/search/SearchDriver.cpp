@@ -141,6 +141,7 @@ void SearchDriver::dropInit() {
     // must be in place before it, not only before the comparison.
     store_.setUseDatasetCache(settings_.useDatasetCache);
     store_.setUseNotAMatch(settings_.useNotAMatch);
+    store_.setRescan(settings_.rescan);
 }
 
 void SearchDriver::recurseDirectory(const QString& directory, bool& abortAction) {

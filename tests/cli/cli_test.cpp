@@ -116,6 +116,34 @@ TEST_F(CliSearch, CopiesOfAPhotographFormOneGroupAndASecondRunDecodesNothing) {
     }
 }
 
+TEST_F(CliSearch, NoCacheSavesNothingAndRescanAnalysesEveryFileAgain) {
+    // One data directory through the whole sequence; each step's decoded
+    // count says which signatures came from the cache.
+    const struct {
+        QStringList options;
+        int decoded;
+        const char* why;
+    } steps[] = {
+        {{"--no-cache"}, 7, "an empty cache"},
+        {{}, 7, "--no-cache saved nothing"},
+        {{"--no-cache"}, 0, "--no-cache still reads what is cached"},
+        {{"--rescan"}, 7, "--rescan reads no cached signature"},
+        {{}, 0, "--rescan saved what it analysed"},
+        {{"--rescan", "--no-cache"}, 7, "both: every file analysed, nothing saved"},
+    };
+    for (const auto& step : steps) {
+        QStringList options = step.options;
+        options << QStringLiteral("--format") << QStringLiteral("json");
+        const Outcome outcome = search(options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        const QJsonObject report = parsed(outcome);
+        EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("decoded")].toInt(),
+                  step.decoded)
+            << step.why;
+        EXPECT_EQ(report[QStringLiteral("groups")].toArray().size(), 3) << step.why;
+    }
+}
+
 TEST_F(CliSearch, OptionsChangeWhatIsSearchedAndHowItIsPrinted) {
     // Without recursion the framed copy below photos/ is not collected.
     Outcome outcome =
