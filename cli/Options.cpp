@@ -214,7 +214,16 @@ QString usage() {
         "                         win, folders given here replace the profile's\n"
         "      --verbose          log lines on stderr\n"
         "  dorvane-cli signature FILE...\n"
-        "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n");
+        "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n"
+        "  dorvane-cli cache info [--data-dir DIR]\n"
+        "      what the cache holds: its file, its rows, its volumes and their keys\n"
+        "  dorvane-cli cache purge [--data-dir DIR] [--missing keep|delete]\n"
+        "                          [--map KEY=MOUNTPOINT]... [--verbose]\n"
+        "      removes what is gone from the disks; a volume that is not mounted is\n"
+        "      kept (keep, or skip), deleted with its cache (delete), or moved to the\n"
+        "      volume mounted at MOUNTPOINT (--map, the key as cache info names it)\n"
+        "  dorvane-cli cache delete [--data-dir DIR] [--yes]\n"
+        "      starts again with an empty cache; asks first, or --yes\n");
 }
 
 } // namespace Cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // dorvane-cli: the program's search, signatures and comparisons without a
 // display. Errors go to stderr with exit code 1, usage errors with 2.
+#include "CacheCommand.h"
 #include "FileCommands.h"
 #include "Options.h"
 #include "SearchCommand.h"
@@ -35,9 +36,13 @@ int run(const QStringList& arguments) {
     if (command == QLatin1String("compare")) {
         return Cli::compareCommand(Cli::parseCompare(words), stdout);
     }
-    throw Cli::UsageError(QStringLiteral("unknown command \"%1\" (search, signature, compare)")
-                              .arg(command)
-                              .toStdString());
+    if (command == QLatin1String("cache")) {
+        return Cli::cacheCommand(Cli::parseCache(words), stdout);
+    }
+    throw Cli::UsageError(
+        QStringLiteral("unknown command \"%1\" (search, signature, compare, cache)")
+            .arg(command)
+            .toStdString());
 }
 
 } // namespace
