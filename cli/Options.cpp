@@ -147,6 +147,8 @@ SearchOptions parseSearch(const QStringList& words) {
             options.rules.autoDeleteBelow = integerOf(word, valueOf(words, i), 1, 101);
         } else if (word == QLatin1String("--no-cache")) {
             options.useCache = false;
+        } else if (word == QLatin1String("--rescan")) {
+            options.rescan = true;
         } else if (word == QLatin1String("--no-not-a-match")) {
             options.useNotAMatch = false;
         } else if (word == QLatin1String("--format")) {
@@ -268,7 +270,10 @@ const char* const searchHelp =
     "                         a folder that matches is not entered, e.g.\n"
     "                         --exclude '*/.thumbnails/*'; may be repeated\n"
     "      --new-only DATE    only files changed since YYYY-MM-DD start a pair\n"
-    "      --no-cache         neither read nor write cached signatures\n"
+    "      --no-cache         save no new signatures in the cache (those cached\n"
+    "                         are still used)\n"
+    "      --rescan           use no cached signature: analyse every file again\n"
+    "                         and save the new signatures\n"
     "      --no-not-a-match   ignore pairs declared not similar\n"
     "      --format F         text, json, csv or html (text); text writes a name\n"
     "                         that holds control characters as bash reads it:\n"
@@ -297,6 +302,16 @@ const char* const signatureHelp = "  dorvane-cli signature FILE...\n"
 const char* const compareHelp =
     "  dorvane-cli compare FILE_A FILE_B [--threshold N]\n"
     "      prints the difference of two files (0 equal ... 100; 101: more than N)\n";
+const char* const cacheHelp =
+    "  dorvane-cli cache info [--data-dir DIR]\n"
+    "      what the cache holds: its file, its rows, its volumes and their keys\n"
+    "  dorvane-cli cache purge [--data-dir DIR] [--missing keep|delete]\n"
+    "                          [--map KEY=MOUNTPOINT]... [--verbose]\n"
+    "      removes what is gone from the disks; a volume that is not mounted is\n"
+    "      kept (keep, or skip), deleted with its cache (delete), or moved to the\n"
+    "      volume mounted at MOUNTPOINT (--map, the key as cache info names it)\n"
+    "  dorvane-cli cache delete [--data-dir DIR] [--yes]\n"
+    "      starts again with an empty cache; asks first, or --yes\n";
 const char* const exitHelp =
     "Exit codes: 0 done, 1 error, 2 wrong usage, 130 interrupted (Ctrl+C).\n";
 
@@ -310,9 +325,11 @@ QString usage(const QString& command) {
         text += QLatin1String(signatureHelp);
     } else if (command == QLatin1String("compare")) {
         text += QLatin1String(compareHelp);
+    } else if (command == QLatin1String("cache")) {
+        text += QLatin1String(cacheHelp);
     } else {
         text += QLatin1String(searchHelp) + QLatin1String(signatureHelp) +
-                QLatin1String(compareHelp) +
+                QLatin1String(compareHelp) + QLatin1String(cacheHelp) +
                 QLatin1String("  dorvane-cli --version\n"
                               "  dorvane-cli COMMAND --help\n");
     }

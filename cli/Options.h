@@ -53,7 +53,8 @@ struct SearchOptions {
     QString types;       // comma text of format names; empty: the default types
     QStringList exclude; // glob patterns of paths left out
     std::int64_t newOnlyDate = 0;
-    bool useCache = true;
+    bool useCache = true; // save new signatures (cached ones are read all the same)
+    bool rescan = false;  // read no cached signature
     bool useNotAMatch = true;
     OutputFormat format = OutputFormat::Text;
     QString dataDir;

@@ -3,6 +3,7 @@
 
 #include "CliReview.h"
 #include "GroupOutput.h"
+#include "InterruptGuard.h"
 #include "ProfileOptions.h"
 #include "RuleReview.h"
 #include "TerminalText.h"
@@ -24,7 +25,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -36,34 +36,6 @@ namespace {
     throw Failure(message.toStdString());
 }
 
-// Ctrl+C asks the search to stop at its next check, which leaves the cache
-// consistent; a second Ctrl+C ends the process at once.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction action {};
-        action.sa_handler = &InterruptGuard::interrupted;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-    static bool happened() { return interrupted_ != 0; }
-
-private:
-    static void interrupted(int) {
-        interrupted_ = 1;
-        abortRequested.store(true, std::memory_order_relaxed);
-    }
-
-    static inline volatile std::sig_atomic_t interrupted_ = 0;
-    struct sigaction previous_ {};
-};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
 SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     SearchSettings settings;
     settings.folders = options.folders;
@@ -71,6 +43,7 @@ SearchSettings settingsOf(const SearchOptions& options, QString acceptFilter) {
     settings.mode = options.mode;
     settings.useDatasetCache = options.useCache;
     settings.useNotAMatch = options.useNotAMatch;
+    settings.rescan = options.rescan;
     settings.recurse = options.recurse;
     settings.acceptFilter = std::move(acceptFilter);
     settings.newOnlyDate = options.newOnlyDate;

@@ -2,6 +2,7 @@
 // dorvane-cli: the program's search, signatures and comparisons without a
 // display. Errors go to stderr with exit code 1, usage errors with 2, an
 // interrupted search ends with 130.
+#include "CacheCommand.h"
 #include "FileCommands.h"
 #include "Options.h"
 #include "SearchCommand.h"
@@ -50,9 +51,13 @@ int run(const QStringList& arguments) {
     if (command == QLatin1String("compare")) {
         return Cli::compareCommand(Cli::parseCompare(words), stdout);
     }
-    throw Cli::UsageError(QStringLiteral("unknown command \"%1\" (search, signature, compare)")
-                              .arg(command)
-                              .toStdString());
+    if (command == QLatin1String("cache")) {
+        return Cli::cacheCommand(Cli::parseCache(words), stdout);
+    }
+    throw Cli::UsageError(
+        QStringLiteral("unknown command \"%1\" (search, signature, compare, cache)")
+            .arg(command)
+            .toStdString());
 }
 
 } // namespace

@@ -66,6 +66,9 @@ public:
     // Written by the main thread when a search starts, read by workers.
     std::atomic<bool> useDatasetCache{true};
     std::atomic<bool> useNotAMatch{true};
+    // Read no cached signature: every file is analysed again, and its new
+    // signature replaces the cached one (when signatures are saved).
+    std::atomic<bool> rescan{false};
     // Set when a write to the file failed (a full disk, a read-only file):
     // from then on nothing more is written for the rest of the run, and the
     // search goes on with what the cache can still read.

@@ -206,11 +206,18 @@ CPath Getter::lookUp(const QString& fileName, qsizetype slash, TMatrix& entry) {
     const QString folder = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
     auto known = folders_.find(folder);
     if (known == folders_.end()) {
-        known = folders_.insert(folder, makePath(folder, !writesFailed()));
+        CPath location;
+        try {
+            location = makePath(folder, !writesFailed());
+        } catch (const EDriveNotFound&) {
+            // A file system the volume table leaves out (sysfs, a mount too
+            // new to be read): its files are analysed, just not cached.
+        }
+        known = folders_.insert(folder, location);
     }
     CPath path = known.value();
     path.file = fileName.mid(slash + 1);
-    if (path.id < 0) {
+    if (path.id < 0 || state_->rescan.load(std::memory_order_relaxed)) {
         return path;
     }
     SQLite::Resetter reset(lookup_);
@@ -239,7 +246,11 @@ Updator::Updator(std::shared_ptr<Datastore::Shared> shared)
 
 bool Updator::stampFolders(const QStringList& folders) {
     for (const QString& folder : folders) {
-        push(makePath(folder, true).id);
+        try {
+            push(makePath(folder, true).id);
+        } catch (const EDriveNotFound&) {
+            // Searched, but on no volume of the table: nothing to stamp.
+        }
     }
     SQLite::Stmt update(*this, "UPDATE f SET time = ? WHERE id = ?");
     update.bind(1, fileTimeNow());

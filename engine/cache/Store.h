@@ -64,6 +64,8 @@ public:
     void setUseDatasetCache(bool on) noexcept { state_->useDatasetCache = on; }
     bool useNotAMatch() const noexcept { return state_->useNotAMatch; }
     void setUseNotAMatch(bool on) noexcept { state_->useNotAMatch = on; }
+    bool rescan() const noexcept { return state_->rescan; }
+    void setRescan(bool on) noexcept { state_->rescan = on; }
 
     // Records that no valid partner is similar to entry. False when
     // useNotAMatch is off, when entry or every partner has no row, or when
@@ -105,7 +107,10 @@ public:
     // Fills entry from the cache when folder, name, size and time match;
     // otherwise has the loader compute the signature and queues its write.
     // True when entry then holds a signature (valid = 1). A cache that fails
-    // to read or write is passed by (stopWriting); the loader still runs.
+    // to read or write is passed by (stopWriting); the loader still runs. A
+    // file on a file system the volume table does not hold is analysed and
+    // not cached. With rescan set the cache is not read: every file is
+    // analysed, and its signature is queued as on a miss.
     bool get(TMatrix& entry);
     // Writes the pending queue out now; a failure stops writing for the run.
     void flushPending() { writeOutPending(); }
@@ -129,7 +134,8 @@ class Updator : public IDProvider, public Base {
 public:
     explicit Updator(std::shared_ptr<Datastore::Shared> shared);
     // Stamps every folder of the list with the current time, creating the
-    // rows that are missing, in one transaction. Always true.
+    // rows that are missing, in one transaction; a folder on a file system
+    // the volume table does not hold is left out. Always true.
     bool stampFolders(const QStringList& folders);
 };
 

@@ -226,7 +226,7 @@ std::int32_t TThreadPrefetcher::execute(void*) {
     Prefetch::State& state = *state_;
     const std::size_t count = state.list.count();
 
-    sendProgressReset(progressMaximum(count));
+    resetProgress(progressMaximum(count));
     sendStatusText(languageText(TextId::PrefetchSearching));
     if (!abortRequested.load(std::memory_order_relaxed)) {
         state.finder = std::make_unique<MatchFinder>(state.list, state.searchType, state.threshold,
@@ -309,10 +309,15 @@ std::int32_t TThreadPrefetcher::execute(void*) {
     groupCount_ = groups.size();
     postLogLine(withNumber(languageText(TextId::PrefetchingComplete),
                            static_cast<long long>(groups.size())));
-    sendProgressReset(static_cast<std::int64_t>(groups.size()));
+    resetProgress(static_cast<std::int64_t>(groups.size()));
     sendStatusText(languageText(TextId::PrefetchDisplaying));
     display(groups);
     return 1;
+}
+
+void TThreadPrefetcher::resetProgress(std::int64_t maximum) {
+    progressMaximum_ = maximum;
+    sendProgressReset(maximum);
 }
 
 void TThreadPrefetcher::display(std::vector<TResultGroup>& groups) {

@@ -28,8 +28,8 @@
 #pragma once
 
 #include "Threads/Threads.h"
-#include "search/MatrixList.h"
 #include "model/Results.h"
+#include "search/MatrixList.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,17 +79,22 @@ public:
 
     // The number of groups found (text 115), once the prefetch phase is over.
     std::size_t groupCount() const noexcept { return groupCount_.load(); }
+    // The maximum this engine last gave the progress bar: the comparison's
+    // steps, then the number of groups; -1 before the first reset.
+    std::int64_t lastProgressMaximum() const noexcept { return progressMaximum_.load(); }
 
 protected:
     std::int32_t execute(void* parameter) override;
 
 private:
     void display(std::vector<TResultGroup>& groups);
+    void resetProgress(std::int64_t maximum);
 
     std::shared_ptr<Prefetch::State> state_;
     const std::int32_t threadCount_;
     std::chrono::milliseconds watchPeriod_{std::chrono::minutes(2)};
     std::atomic<std::size_t> groupCount_{0};
+    std::atomic<std::int64_t> progressMaximum_{-1};
 };
 
 class TThreadPrefetchWorker : public Threads::Thread {

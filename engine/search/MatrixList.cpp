@@ -38,12 +38,39 @@ int compareForPeople(QStringView a, QStringView b) {
     return natural != 0 ? natural : a.compare(b, Qt::CaseSensitive);
 }
 
+// Directories folder by folder, so that a folder's whole subtree stands
+// together: compared as whole texts, "/p/a-b" and "/p/a (2)" would fall
+// between "/p/a" and "/p/a/sub" ('-' and ' ' sort before '/'), and "/p/A/x"
+// between "/p/a" and "/p/a/x", splitting the runs that the keyed comparison
+// routines walk. A directory comes before the folders below it.
+int compareDirectories(QStringView a, QStringView b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        qsizetype endA = a.indexOf(u'/', i);
+        qsizetype endB = b.indexOf(u'/', j);
+        endA = endA < 0 ? a.size() : endA;
+        endB = endB < 0 ? b.size() : endB;
+        const int folder = compareForPeople(a.sliced(i, endA - i), b.sliced(j, endB - j));
+        if (folder != 0) {
+            return folder;
+        }
+        const bool lastA = endA >= a.size();
+        const bool lastB = endB >= b.size();
+        if (lastA || lastB) {
+            return lastA == lastB ? 0 : (lastA ? -1 : 1);
+        }
+        i = endA + 1;
+        j = endB + 1;
+    }
+}
+
 bool keyBefore(const SortKey& a, const SortKey& b) {
     if (a.movie != b.movie) {
         return a.movie < b.movie;
     }
-    const int directories = compareForPeople(QStringView(a.path).first(a.directoryLength),
-                                             QStringView(b.path).first(b.directoryLength));
+    const int directories = compareDirectories(QStringView(a.path).first(a.directoryLength),
+                                               QStringView(b.path).first(b.directoryLength));
     if (directories != 0) {
         return directories < 0;
     }

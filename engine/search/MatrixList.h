@@ -6,9 +6,9 @@
 
 #include "Threads/Locks.h"
 #include "defines/core_allocator.h"
+#include "model/TMatrix.h"
 #include "search/DirComparator.h"
 #include "search/FillSetup.h"
-#include "model/TMatrix.h"
 
 #include <QStringList>
 
@@ -56,9 +56,10 @@ public:
     void clear();
 
     // The finished order: still images before videos; then directories (the
-    // text before the last '/') in natural order ignoring case, ties broken
-    // exactly so that directories differing only in case stay apart; then
-    // whole names the same way.
+    // text before the last '/') folder by folder, each folder name in natural
+    // order ignoring case with ties broken exactly, a directory before the
+    // folders below it - so every folder's subtree stands together, whatever
+    // its siblings are called; then whole names in that same natural order.
     static bool before(const TMatrix& a, const TMatrix& b);
 
 private:

@@ -2,6 +2,7 @@
 #include "search/SearchDriver.h"
 
 #include "Threads/Abort.h"
+#include "cache/CacheWarning.h"
 #include "cache/Store.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
@@ -15,6 +16,7 @@
 #include <dorvane/core.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -140,6 +142,7 @@ void SearchDriver::dropInit() {
     // must be in place before it, not only before the comparison.
     store_.setUseDatasetCache(settings_.useDatasetCache);
     store_.setUseNotAMatch(settings_.useNotAMatch);
+    store_.setRescan(settings_.rescan);
 }
 
 void SearchDriver::recurseDirectory(const QString& directory, bool& abortAction) {
@@ -160,6 +163,8 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
 
     const std::int64_t maximum = files.size();
     sendProgressReset(maximum);
+    // The bar's maximum as it stands: the comparison engine sets its own.
+    std::int64_t barMaximum = maximum;
     postLogLine(text(TextId::ProcessingFiles, {number(files.size())}));
 
     if (!abortRequested) {
@@ -184,6 +189,12 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
                 TThreadPrefetcher prefetcher(list, mode,
                                              static_cast<std::uint32_t>(settings_.threshold),
                                              settings_.newOnlyDate, settings_.threadCount);
+                // Also when the stage fails after a reset of its own.
+                const auto readMaximum = qScopeGuard([&] {
+                    if (prefetcher.lastProgressMaximum() >= 0) {
+                        barMaximum = prefetcher.lastProgressMaximum();
+                    }
+                });
                 postLogLine(languageText(TextId::SearchTypeLabel) + QLatin1Char(' ') +
                             number(mode));
                 reinitializeCore(loader_);
@@ -197,7 +208,7 @@ void SearchDriver::dropFiles(const QStringList& files, const QStringList& direct
         }
     }
 
-    postProgressStep(maximum, false);
+    postProgressStep(barMaximum, false);
     host_.setStatusPanel(StatusPanel::Percent,
                          number(maximum > 0 ? maximum * 100 / maximum : 0) + QLatin1Char('%'));
 
@@ -225,9 +236,17 @@ void SearchDriver::updateCache(const QStringList& directories) {
         auto updator = Threads::Owned<Datastore::CacheUpdator>::make(shared_, directories);
         updator->run();
     } catch (const std::exception& failure) {
-        // The signatures are written already; only the folder stamps are
-        // missing, so the search's results stand, and the failure is shown.
-        keepError(failure);
+        // The search ran to its end and its groups were shown: only the
+        // folder stamps are missing. That is a warning, not a failed search.
+        const auto* known = dynamic_cast<const Threads::Exception*>(&failure);
+        QString reason = known != nullptr ? known->innerMessage() : QString();
+        if (reason.isEmpty()) {
+            reason = known != nullptr ? known->message() : QString::fromUtf8(failure.what());
+        }
+        postLogLine(Datastore::warningLine(
+            QStringLiteral("the cache could not be updated (%1); the results of this search "
+                           "stand")
+                .arg(reason.simplified())));
     }
 }
 

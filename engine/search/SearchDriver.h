@@ -33,6 +33,7 @@ struct SearchSettings {
     SearchMode mode = SearchMode::Normal;
     bool useDatasetCache = true;  // read and write signatures in the cache
     bool useNotAMatch = true;     // honour and record not-a-match decisions
+    bool rescan = false;          // read no cached signature: analyse every file again
     bool recurse = true;          // read the folders below the listed ones
     QString acceptFilter;         // ".jpg.png..."; empty accepts every file
     std::int64_t newOnlyDate = 0; // file time; 0 compares all files as first file

@@ -118,6 +118,34 @@ TEST_F(CliSearch, CopiesOfAPhotographFormOneGroupAndASecondRunDecodesNothing) {
     }
 }
 
+TEST_F(CliSearch, NoCacheSavesNothingAndRescanAnalysesEveryFileAgain) {
+    // One data directory through the whole sequence; each step's decoded
+    // count says which signatures came from the cache.
+    const struct {
+        QStringList options;
+        int decoded;
+        const char* why;
+    } steps[] = {
+        {{"--no-cache"}, 7, "an empty cache"},
+        {{}, 7, "--no-cache saved nothing"},
+        {{"--no-cache"}, 0, "--no-cache still reads what is cached"},
+        {{"--rescan"}, 7, "--rescan reads no cached signature"},
+        {{}, 0, "--rescan saved what it analysed"},
+        {{"--rescan", "--no-cache"}, 7, "both: every file analysed, nothing saved"},
+    };
+    for (const auto& step : steps) {
+        QStringList options = step.options;
+        options << QStringLiteral("--format") << QStringLiteral("json");
+        const Outcome outcome = search(options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+        const QJsonObject report = parsed(outcome);
+        EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("decoded")].toInt(),
+                  step.decoded)
+            << step.why;
+        EXPECT_EQ(report[QStringLiteral("groups")].toArray().size(), 3) << step.why;
+    }
+}
+
 TEST_F(CliSearch, OptionsChangeWhatIsSearchedAndHowItIsPrinted) {
     // Without recursion the framed copy below photos/ is not collected.
     Outcome outcome =
@@ -350,6 +378,22 @@ TEST_F(CliSearch, ABrokenPictureIsNamedAndTheSearchGoesOn) {
     EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("files")].toInt(), 8);
     EXPECT_EQ(report[QStringLiteral("statistics")][QStringLiteral("analysed")].toInt(), 7);
     EXPECT_TRUE(broken.exists()) << "a broken file is reported, never removed";
+}
+
+TEST_F(CliSearch, AFolderOnAFileSystemOutsideTheVolumeTableCostsNoResult) {
+    // sysfs is never a volume of the cache; searching it beside the photos
+    // must neither fail the search nor hide its groups.
+    const QString pseudo = QStringLiteral("/sys/kernel/mm");
+    if (!QFileInfo(pseudo).isDir()) {
+        GTEST_SKIP() << "no " << pseudo.toStdString() << " here";
+    }
+    const Outcome outcome =
+        runCli({QStringLiteral("search"), QStringLiteral("--format"), QStringLiteral("json"),
+                QStringLiteral("--data-dir"), dataDir, photos, pseudo});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_FALSE(outcome.err.contains("Drive not found")) << outcome.err.constData();
+    EXPECT_FALSE(outcome.err.contains("bort")) << outcome.err.constData();
+    EXPECT_EQ(parsed(outcome)[QStringLiteral("groups")].toArray().size(), 3);
 }
 
 TEST_F(CliSearch, ACacheLockedByAnotherProgramIsReportedAtOnce) {

@@ -17,13 +17,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,9 @@ class ScriptedReview : public Review {
 public:
     bool autoDelete(TMatrix&, TMResList&) override { return true; }
     ReviewResult show(TMatrix& entry, TMResList& matches, bool) override {
+        if (onShow) {
+            onShow();
+        }
         QStringList files{entry.path()};
         for (const TMRes& match : matches) {
             files.append(match.other->path());
@@ -57,6 +65,7 @@ public:
 
     ReviewResult result = ReviewResult::Next;
     QList<QStringList> shown;
+    std::function<void()> onShow; // runs before a group is recorded
 };
 
 // The main window's part: groups go to the review session.
@@ -192,6 +201,15 @@ TEST_F(Driver, ASearchShowsItsGroupRemembersNextAndUpdatesTheCache) {
     EXPECT_EQ(driver->statistics().pairsShown, 1);
     EXPECT_TRUE(host.panels.contains("1:100%"));
     EXPECT_EQ(loader.loads.load(), 3);
+    // The bar ends full at the maximum it last had: after the comparison
+    // that is the number of groups, not the number of files.
+    const auto resets = receiver->recordsOf(msgProgressReset);
+    const auto steps = receiver->recordsOf(msgProgressStep);
+    ASSERT_FALSE(resets.empty());
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(resets.back().number, 1);
+    EXPECT_FALSE(steps.back().flag) << "a position, not a step";
+    EXPECT_EQ(steps.back().number, resets.back().number);
 
     // Next recorded the pair as not similar: the next search finds it again
     // but shows nothing, and reads every signature from the cache.
@@ -248,3 +266,154 @@ TEST_F(Driver, AFailedStageEndsTheSearchAndIsRaisedAtTheEnd) {
     EXPECT_FALSE(log().contains(logText(507)));
     EXPECT_FALSE(abortRequested);
 }
+
+TEST_F(Driver, ACacheUpdateThatFailsIsAWarningAndTheSearchStillCompletes) {
+    addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
+    addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
+    host.settings.useNotAMatch = false;
+    // While the group is reviewed, the cache file is replaced by a folder:
+    // the update after the review cannot open it.
+    review.onShow = [this] {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            QFile::remove(cacheFile + QLatin1String(suffix));
+        }
+        ASSERT_TRUE(QDir().mkpath(cacheFile));
+    };
+    EXPECT_NO_THROW(driver->perform(host.settings));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(review.shown.size(), 1);
+    EXPECT_FALSE(host.aborted);
+    EXPECT_FALSE(driver->statistics().aborted);
+    EXPECT_EQ(driver->pendingError(), nullptr);
+    EXPECT_EQ(host.finished, QStringList{logText(107)});
+    const QStringList lines = log();
+    EXPECT_FALSE(lines.contains(logText(108))) << lines.join('\n').toStdString();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Warning: the cache could not be updated ("));
+    });
+    EXPECT_NE(warning, lines.end()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(abortRequested);
+}
+
+TEST_F(Driver, AFolderOnNoVolumeIsSearchedAndNotStamped) {
+    // sysfs is never a volume of the table; its folders hold no pictures.
+    const QString pseudo = QStringLiteral("/sys/kernel/mm");
+    if (!QFileInfo(pseudo).isDir()) {
+        GTEST_SKIP() << "no " << pseudo.toStdString() << " here";
+    }
+    addPhoto("photo-aqua.jpg", QStringLiteral("a.jpg"));
+    addPhoto("photo-aqua.jpg", QStringLiteral("b.jpg"));
+    host.settings.folders = {photos, pseudo};
+    host.settings.recurse = false;
+    EXPECT_NO_THROW(driver->perform(host.settings));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(review.shown.size(), 1);
+    EXPECT_FALSE(host.aborted);
+    EXPECT_EQ(driver->pendingError(), nullptr);
+    const QStringList lines = log();
+    EXPECT_EQ(lines.last(), logText(508)) << lines.join('\n').toStdString();
+    EXPECT_GT(store->folderTime(photos), 0) << "the folder on a volume is stamped";
+}
+
+namespace {
+
+// Two input folders side by side, the second one's name continuing the
+// first one's ("a-b" beside "a") or differing only in case ("A"), each with
+// copies of one photograph in itself and in a subfolder. Every mode must
+// find exactly the pairs its rule admits.
+class ModesOverSiblingFolders : public Driver, public ::testing::WithParamInterface<const char*> {
+protected:
+    struct File {
+        QString path;
+        QString directory;
+        QString inputFolder;
+    };
+
+    // A pair as "first + second", the names below photos/ in code-unit
+    // order, which reads well in a failure.
+    std::string pairText(const QString& a, const QString& b) const {
+        const QDir base(photos);
+        QString first = base.relativeFilePath(a);
+        QString second = base.relativeFilePath(b);
+        if (second < first) {
+            first.swap(second);
+        }
+        return (first + QStringLiteral(" + ") + second).toStdString();
+    }
+
+    // The pairs the mode's rule admits, found by looking at every pair.
+    std::set<std::string> admitted(SearchMode mode, const std::vector<File>& files) const {
+        std::set<std::string> pairs;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            for (std::size_t j = i + 1; j < files.size(); ++j) {
+                const bool sameDirectory = files[i].directory == files[j].directory;
+                const bool sameFolder = files[i].inputFolder == files[j].inputFolder;
+                const bool admits = mode == SearchMode::Normal ||
+                                    (mode == SearchMode::Inclusive && sameDirectory) ||
+                                    (mode == SearchMode::Exclusive && !sameDirectory) ||
+                                    (mode == SearchMode::ListInclusive && sameFolder) ||
+                                    (mode == SearchMode::ListExclusive && !sameFolder);
+                if (admits) {
+                    pairs.insert(pairText(files[i].path, files[j].path));
+                }
+            }
+        }
+        return pairs;
+    }
+
+    // The pairs the reviewed groups held: each group's first file with each
+    // of its matches.
+    std::set<std::string> shownPairs() const {
+        std::set<std::string> pairs;
+        for (const QStringList& group : review.shown) {
+            for (qsizetype match = 1; match < group.size(); ++match) {
+                pairs.insert(pairText(group[0], group[match]));
+            }
+        }
+        return pairs;
+    }
+};
+
+} // namespace
+
+TEST_P(ModesOverSiblingFolders, EveryModeFindsExactlyThePairsItsRuleAdmits) {
+    const QString first = photos + QStringLiteral("/a");
+    const QString second = photos + QLatin1Char('/') + QString::fromUtf8(GetParam());
+    std::vector<File> files;
+    for (const auto& [folder, relative] :
+         {std::pair{first, "x.jpg"}, std::pair{first, "sub/z.jpg"}, std::pair{second, "y.jpg"},
+          std::pair{second, "v.jpg"}, std::pair{second, "sub/w.jpg"}}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/photo-aqua.jpg"), path));
+        files.push_back({path, QFileInfo(path).path(), folder});
+    }
+    host.settings.folders = {first, second};
+    // Every search shows the same pairs afresh; none is remembered.
+    host.settings.useNotAMatch = false;
+    for (const SearchMode mode : {SearchMode::Normal, SearchMode::Inclusive, SearchMode::Exclusive,
+                                  SearchMode::ListInclusive, SearchMode::ListExclusive}) {
+        review.shown.clear();
+        host.settings.mode = mode;
+        driver->perform(host.settings);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownPairs(), admitted(mode, files))
+            << "mode " << searchModeCode(mode) << " beside \"" << GetParam() << "\"";
+        EXPECT_FALSE(host.aborted);
+    }
+    EXPECT_EQ(loader.loads.load(), 5) << "the later searches read the cache";
+}
+
+namespace {
+
+std::string siblingCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"Dash", "Dot", "Blank", "Case"};
+    return names[info.index];
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Siblings, ModesOverSiblingFolders,
+                         ::testing::Values("a-b", "a.bak", "a (2)", "A"), siblingCaseName);

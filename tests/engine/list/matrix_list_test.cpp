@@ -133,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                           "videos among themselves in the same order",
                           {"v:/m/B/2.mkv", "v:/m/b/1.mkv", "/m/z.jpg", "v:/m/10.avi", "v:/m/9.avi"},
                           {"/m/z.jpg", "/m/9.avi", "/m/10.avi", "/m/B/2.mkv", "/m/b/1.mkv"}},
+                      OrderCase{"siblings whose names continue the folder's stay outside its "
+                                "subtree",
+                                {"/p/a/sub/z.jpg", "/p/a-b/y.jpg", "/p/a/x.jpg", "/p/a.bak/w.jpg",
+                                 "/p/a (2)/v.jpg", "/p/A/sub/u.jpg", "/p/A/t.jpg"},
+                                {"/p/A/t.jpg", "/p/A/sub/u.jpg", "/p/a/x.jpg", "/p/a/sub/z.jpg",
+                                 "/p/a (2)/v.jpg", "/p/a-b/y.jpg", "/p/a.bak/w.jpg"}},
+                      OrderCase{"dated folders: a month beside its year comes after the year's "
+                                "subtree",
+                                {"/photos/2019-06/1.jpg", "/photos/2019/jan/2.jpg",
+                                 "/photos/2019/3.jpg", "/photos/2019 b/4.jpg"},
+                                {"/photos/2019/3.jpg", "/photos/2019/jan/2.jpg",
+                                 "/photos/2019-06/1.jpg", "/photos/2019 b/4.jpg"}},
                       OrderCase{"names that are not ASCII",
                                 {"/f/Émile.jpg", "/f/été.jpg", "/f/2.jpg"},
                                 {"/f/2.jpg", "/f/Émile.jpg", "/f/été.jpg"}}));
@@ -175,6 +187,54 @@ TEST(List, ManyDirectoriesDifferingInCaseEachStayTogether) {
         }
     }
     EXPECT_EQ(finished.size(), static_cast<std::size_t>(directories.size()));
+}
+
+TEST(List, EveryFolderKeepsItsWholeSubtreeTogether) {
+    // Folder names people use beside each other: copies, backups, dates,
+    // numbers, case variants, blanks; nested up to three deep.
+    const QStringList names = {"a",   "A",   "a-b", "a.bak", "a (2)",   "a1",
+                               "a10", "a 1", "a_",  "2019",  "2019-06", "B"};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<qsizetype> pick(0, names.size() - 1);
+    std::uniform_int_distribution<int> depth(1, 3);
+    for (int round = 0; round < 20; ++round) {
+        QStringList given;
+        std::set<QString> unique;
+        for (int file = 0; file < 120; ++file) {
+            QString path = QStringLiteral("/r");
+            for (int level = depth(random); level > 0; --level) {
+                path += QLatin1Char('/') + names[pick(random)];
+            }
+            path += QStringLiteral("/%1.jpg").arg(file);
+            if (unique.insert(path).second) {
+                given.append(path);
+            }
+        }
+        ZeroKeys keys;
+        MatrixList list(keys);
+        addAll(list, given);
+        list.finish();
+        // For every folder, its files (those below it at any depth) form one
+        // run of the list.
+        const QStringList finished = namesOf(list);
+        std::map<QString, std::pair<qsizetype, qsizetype>> runs; // first, last index
+        std::map<QString, qsizetype> counts;
+        for (qsizetype index = 0; index < finished.size(); ++index) {
+            const QString& name = finished[index];
+            for (qsizetype slash = name.indexOf(u'/', 1); slash > 0;
+                 slash = name.indexOf(u'/', slash + 1)) {
+                const QString folder = name.left(slash);
+                const auto [where, added] = runs.try_emplace(folder, index, index);
+                where->second.second = index;
+                ++counts[folder];
+            }
+        }
+        for (const auto& [folder, run] : runs) {
+            EXPECT_EQ(run.second - run.first + 1, counts[folder])
+                << "round " << round << ": the files below " << folder.toStdString()
+                << " are split";
+        }
+    }
 }
 
 namespace {

@@ -264,11 +264,35 @@ TEST_F(StoreTest, FolderStampsThroughTheUpdaterThread) {
     EXPECT_EQ(logLines(receiver),
               (QStringList{"Please wait for Cache update...", "Cache update finished..."}));
 
-    // A folder on no known volume stamps nothing and fails.
-    Datastore::CacheUpdator failing(store->shared(), {path("a/s2"), "/elsewhere/x"});
-    EXPECT_THROW(failing.run(), EKnownThreadingException);
+    // A folder on no known volume (searched all the same) is left out; the
+    // others are stamped.
+    const std::int64_t beforeSecond = Datastore::fileTimeNow();
+    Datastore::CacheUpdator outside(store->shared(), {path("a/s2"), path("elsewhere/x")});
+    EXPECT_EQ(outside.run(), 1);
     store->clearPathCache();
-    EXPECT_EQ(store->folderTime(path("a/s2")), 0);
+    EXPECT_GE(store->folderTime(path("a/s2")), beforeSecond);
+    EXPECT_THROW(store->folderTime(path("elsewhere/x")), Datastore::EDriveNotFound);
+    EXPECT_FALSE(store->writesFailed());
+}
+
+TEST_F(StoreTest, FilesOnNoKnownVolumeAreAnalysedButNotCached) {
+    mount({{volumeA}});
+    const QString inside = path("a/in.png");
+    const QString outside = path("elsewhere/out.png");
+    makePicture(inside, 1);
+    makePicture(outside, 2);
+    for (int run = 1; run <= 2; ++run) {
+        Getter getter(store->shared(), loader);
+        TMatrix in = entryOf(inside);
+        TMatrix out = entryOf(outside);
+        ASSERT_TRUE(getter.get(out)) << "run " << run;
+        ASSERT_TRUE(getter.get(in)) << "run " << run;
+        EXPECT_EQ(out.valid, 1);
+    }
+    // The outside file is analysed every time, the inside one once.
+    EXPECT_EQ(loader.calls, 3);
+    EXPECT_EQ(countOf(*store, "SELECT COUNT(*) FROM m"), 1);
+    EXPECT_FALSE(store->writesFailed());
 }
 
 TEST(FillIn, ReplacesPlaceholdersInOrderOnly) {
