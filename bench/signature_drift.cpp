@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How far two decodes of the same files lie apart: reads two signature files
 // written by dorvane-bench-load --signatures over the same list and prints the
-// comparison value of each pair of records as a histogram.
+// comparison value of each pair of records as a histogram; with the list of
+// the files, also the names of those that moved by more than 2.
 //
-//   dorvane-bench-drift BEFORE.sig AFTER.sig
+//   dorvane-bench-drift BEFORE.sig AFTER.sig [LIST]
 #include "dorvane/core.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,8 +31,8 @@ std::vector<MatrixData> readRecords(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dorvane-bench-drift BEFORE.sig AFTER.sig\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: dorvane-bench-drift BEFORE.sig AFTER.sig [LIST]\n");
         return 2;
     }
     const std::vector<MatrixData> before = readRecords(argv[1]);
@@ -40,9 +42,20 @@ int main(int argc, char** argv) {
                      after.size());
         return 1;
     }
+    std::vector<std::string> names;
+    if (argc == 4) {
+        std::ifstream list(argv[3]);
+        for (std::string line; std::getline(list, line);) {
+            names.push_back(line);
+        }
+    }
     std::map<int32_t, int> histogram;
     for (size_t i = 0; i < before.size(); ++i) {
-        ++histogram[coreMatrixCompare(&before[i], &after[i], 100)];
+        const int32_t value = coreMatrixCompare(&before[i], &after[i], 100);
+        ++histogram[value];
+        if (value > 2 && i < names.size()) {
+            std::printf("  %3d  %s\n", value, names[i].c_str());
+        }
     }
     int atMost2 = 0;
     std::printf("  comparison value  files\n");

@@ -48,8 +48,8 @@ bench_pictures scan-6000x4000 "$((32 * scale))" --seed 1502 --size 6000x4000 --g
 bench_pictures scan-3000x4000 "$((16 * scale))" --seed 1503 --size 3000x4000 --grain 6 --mixed
 folders=()
 for set in "${sets[@]}"; do folders+=("$data/$set"); done
-ls "${folders[@]/%//pic-*.jpg}" >"$data/scan-jpeg.list"
-ls "${folders[@]/%//pic-*}" >"$data/scan-all.list"
+for folder in "${folders[@]}"; do printf '%s\n' "$folder"/pic-*; done >"$data/scan-all.list"
+grep -v '\.png$' "$data/scan-all.list" >"$data/scan-jpeg.list"
 jpegs="$(wc -l <"$data/scan-jpeg.list")"
 all="$(wc -l <"$data/scan-all.list")"
 
@@ -115,8 +115,10 @@ DORVANE_DIRECT_DECODE=0 "$bin/dorvane-bench-load" --signatures "$data/scan-vips.
   --list "$data/scan-all.list" >/dev/null
 "$bin/dorvane-bench-load" --signatures "$data/scan-direct.sig" --list "$data/scan-all.list" \
   >/dev/null
-show "$bin/dorvane-bench-drift" "$data/scan-vips.sig" "$data/scan-direct.sig"
-"$bin/dorvane-bench-drift" "$data/scan-vips.sig" "$data/scan-direct.sig"
+drift=("$bin/dorvane-bench-drift" "$data/scan-vips.sig" "$data/scan-direct.sig"
+  "$data/scan-all.list")
+show "${drift[@]}"
+"${drift[@]}"
 pairs() { "$@" | grep -c . || true; }
 echo "  lines of search output: libvips route $(DORVANE_DIRECT_DECODE=0 pairs "${search[@]}")," \
   "direct $(pairs "${search[@]}")"
