@@ -20,7 +20,7 @@ done
 packages=(
   build-essential cmake pkg-config clang-format
   clang
-  libvips-dev libvips-tools libjpeg-dev
+  libvips-dev libvips-tools libjpeg-dev libspng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libsqlite3-dev libexpat1-dev libjemalloc-dev zlib1g-dev
   qt6-base-dev

@@ -130,6 +130,10 @@ TEST_F(DirectJpeg, EveryFileGetsTheCodeAndSignatureOfTheLibvipsRoute) {
     saveChanged(picture, dir / "cmyk.jpg", "[Q=90]", [](VipsImage* in, VipsImage** out) {
         return vips_icc_export(in, out, "output_profile", "cmyk", nullptr);
     });
+    // A wide-gamut profile: libvips's thumbnail keeps the stored values.
+    saveChanged(picture, dir / "p3-profile.jpg", "[Q=90]", [](VipsImage* in, VipsImage** out) {
+        return vips_icc_export(in, out, "output_profile", "p3", nullptr);
+    });
     writeBytes(dir / "arithmetic.jpg", encodeJpeg(picture, true, JCS_YCbCr));
     writeBytes(dir / "rgb-coded.jpg", encodeJpeg(picture, false, JCS_RGB));
 
@@ -159,19 +163,13 @@ TEST_F(DirectJpeg, EveryFileGetsTheCodeAndSignatureOfTheLibvipsRoute) {
         bool direct; // taken by the direct path
     };
     const Case cases[] = {
-        {"baseline.jpg", true},
-        {"full-chroma.jpg", true},
-        {"grey.jpg", true},
-        {"arithmetic.jpg", true},
-        {"thin.jpg", true},
-        {"streamed.jpg", true},
-        {"progressive.jpg", false},
-        {"cmyk.jpg", false},
-        {"rgb-coded.jpg", false},
-        {"small.jpg", false},
-        {"truncated.jpg", false},
-        {"damaged.jpg", false},
-        {"truncated-streamed.jpg", false},
+        {"baseline.jpg", true}, {"full-chroma.jpg", true},
+        {"grey.jpg", true},     {"arithmetic.jpg", true},
+        {"thin.jpg", true},     {"p3-profile.jpg", true},
+        {"streamed.jpg", true}, {"progressive.jpg", false},
+        {"cmyk.jpg", false},    {"rgb-coded.jpg", false},
+        {"small.jpg", false},   {"truncated.jpg", false},
+        {"damaged.jpg", false}, {"truncated-streamed.jpg", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -2,7 +2,7 @@
 #include "codec/jpeg_direct.h"
 
 #include "codec/cancel.h"
-#include "codec/resample.h"
+#include "codec/reduce_rgb.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,8 @@ std::atomic<int> directSetting{-1};
 // A reduced decode larger than this is left to libvips, which works strip by
 // strip (a JPEG may claim 65 500 pixels a side).
 constexpr size_t kMaxScaledBytes = size_t{64} << 20;
-// Buffers grown past this for one unusual picture are given back after it.
+// A scaled picture buffer grown past this for one unusual picture is given
+// back after it.
 constexpr size_t kKeptBytes = size_t{8} << 20;
 constexpr size_t kStreamChunk = 65536;
 constexpr int kExifMarker = JPEG_APP0 + 1;
@@ -95,11 +96,8 @@ struct Decoder {
     Source source{};
     bool created = false;
     std::vector<uint8_t> chunk;
-    std::vector<uint8_t> scaled;  // the picture at the DCT scale, RGB
-    std::vector<float> across;    // its rows reduced across
-    std::vector<uint8_t> reduced; // reduced, as stored (before the turn)
-    Taps tapsAcross;
-    Taps tapsDown;
+    std::vector<uint8_t> scaled; // the picture at the DCT scale, RGB
+    ReduceScratch scratch;
 
     Decoder() {
         info.err = jpeg_std_error(&failure.manager);
@@ -123,9 +121,7 @@ struct Decoder {
         if (scaled.capacity() > kKeptBytes) {
             std::vector<uint8_t>().swap(scaled);
         }
-        if (across.capacity() * sizeof(float) > kKeptBytes) {
-            std::vector<float>().swap(across);
-        }
+        scratch.trim();
     }
 };
 
@@ -180,10 +176,6 @@ int orientationOf(const jpeg_decompress_struct& info) {
         }
     }
     return found == 0 ? 1 : found;
-}
-
-bool turnedSideways(int orientation) {
-    return orientation >= 5;
 }
 
 // --- decoding ------------------------------------------------------------------
@@ -281,89 +273,6 @@ bool decodeScaled(Decoder& d, Plan& plan) {
     return true;
 }
 
-// Reduces decoder.scaled (scaledWidth x scaledHeight) to plan.width x
-// plan.height into decoder.reduced, rows first.
-void reduce(Decoder& d, int32_t scaledWidth, int32_t scaledHeight, const Plan& plan) {
-    makeTaps(scaledWidth, plan.width, kTapsLanczos3, d.tapsAcross);
-    makeTaps(scaledHeight, plan.height, kTapsLanczos3, d.tapsDown);
-    const Taps& across = d.tapsAcross;
-    const Taps& down = d.tapsDown;
-    const size_t outRow = size_t(plan.width) * 3;
-    d.across.resize(outRow * scaledHeight);
-    for (int32_t y = 0; y < scaledHeight; ++y) {
-        const uint8_t* row = d.scaled.data() + size_t(scaledWidth) * 3 * y;
-        float* to = d.across.data() + outRow * y;
-        for (int32_t x = 0; x < plan.width; ++x, to += 3) {
-            const float* w = &across.weights[size_t(x) * across.stride];
-            const uint8_t* p = row + size_t(across.first[x]) * 3;
-            float r = 0;
-            float g = 0;
-            float b = 0;
-            for (int32_t j = 0; j < across.count[x]; ++j, p += 3) {
-                r += w[j] * p[0];
-                g += w[j] * p[1];
-                b += w[j] * p[2];
-            }
-            to[0] = r;
-            to[1] = g;
-            to[2] = b;
-        }
-    }
-    d.reduced.resize(outRow * plan.height);
-    for (int32_t y = 0; y < plan.height; ++y) {
-        const float* w = &down.weights[size_t(y) * down.stride];
-        uint8_t* to = d.reduced.data() + outRow * y;
-        for (size_t k = 0; k < outRow; ++k) {
-            float v = 0;
-            const float* from = d.across.data() + outRow * down.first[y] + k;
-            for (int32_t j = 0; j < down.count[y]; ++j, from += outRow) {
-                v += w[j] * *from;
-            }
-            to[k] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-        }
-    }
-}
-
-// The stored pixel (x, y) of a w x h picture lands at (*ux, *uy) once turned
-// upright by the orientation tag.
-void upright(int orientation, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& ux,
-             int32_t& uy) {
-    switch (orientation) {
-    case 2:
-        ux = w - 1 - x, uy = y;
-        break;
-    case 3:
-        ux = w - 1 - x, uy = h - 1 - y;
-        break;
-    case 4:
-        ux = x, uy = h - 1 - y;
-        break;
-    case 5:
-        ux = y, uy = x;
-        break;
-    case 6:
-        ux = h - 1 - y, uy = x;
-        break;
-    case 7:
-        ux = h - 1 - y, uy = w - 1 - x;
-        break;
-    case 8:
-        ux = y, uy = w - 1 - x;
-        break;
-    default:
-        ux = x, uy = y;
-        break;
-    }
-}
-
-bool paramsUsable(const GflLoadParams& params) {
-    if (params.origin != GFL_TOP_LEFT && params.origin != GFL_BOTTOM_LEFT) {
-        return false;
-    }
-    return (params.flags & GFL_LOAD_FORCE_COLOR_MODEL) == 0 || params.colorModel == GFL_RGB ||
-           params.colorModel == GFL_BGR;
-}
-
 // Points the decoder's source at the input; false when it cannot be read
 // this way.
 bool attach(Decoder& d, const Input& input, const GflLoadParams& params, int64_t& start) {
@@ -437,7 +346,7 @@ bool reducedSize(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHei
 
 BitmapPtr loadJpegReduced(const Input& input, int32_t boxWidth, int32_t boxHeight,
                           const GflLoadParams& params) {
-    if (!directDecoding() || boxWidth <= 0 || boxHeight <= 0 || !paramsUsable(params)) {
+    if (!directDecoding() || boxWidth <= 0 || boxHeight <= 0 || !directParamsUsable(params)) {
         return nullptr;
     }
     throwIfCancelled();
@@ -463,29 +372,10 @@ BitmapPtr loadJpegReduced(const Input& input, int32_t boxWidth, int32_t boxHeigh
         return decline();
     }
     throwIfCancelled();
-    reduce(d, static_cast<int32_t>(d.info.output_width), static_cast<int32_t>(d.info.output_height),
-           plan);
-
-    const bool sideways = turnedSideways(plan.orientation);
-    const uint16_t type =
-        (params.flags & GFL_LOAD_FORCE_COLOR_MODEL) != 0 ? params.colorModel : uint16_t{GFL_RGB};
-    BitmapPtr bitmap = allocBitmap(type, sideways ? plan.height : plan.width,
-                                   sideways ? plan.width : plan.height, params.linePadding);
-    bitmap->origin = params.origin;
-    bitmap->xdpi = bitmap->ydpi = plan.dpi;
-    const bool swap = type == GFL_BGR;
-    for (int32_t y = 0; y < plan.height; ++y) {
-        const uint8_t* from = d.reduced.data() + size_t(plan.width) * 3 * y;
-        for (int32_t x = 0; x < plan.width; ++x, from += 3) {
-            int32_t ux = 0;
-            int32_t uy = 0;
-            upright(plan.orientation, x, y, plan.width, plan.height, ux, uy);
-            uint8_t* to = rowFromTop(*bitmap, uy) + size_t(ux) * 3;
-            to[0] = from[swap ? 2 : 0];
-            to[1] = from[1];
-            to[2] = from[swap ? 0 : 2];
-        }
-    }
+    reduceRgb(d.scaled.data(), static_cast<int32_t>(d.info.output_width),
+              static_cast<int32_t>(d.info.output_height), plan.width, plan.height, d.scratch);
+    BitmapPtr bitmap = uprightBitmap(d.scratch.reduced.data(), plan.width, plan.height,
+                                     plan.orientation, params, plan.dpi);
     d.trim();
     return bitmap;
 }
