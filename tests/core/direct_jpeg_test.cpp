@@ -166,7 +166,7 @@ TEST_F(DirectJpeg, EveryFileGetsTheCodeAndSignatureOfTheLibvipsRoute) {
         {"baseline.jpg", true}, {"full-chroma.jpg", true},
         {"grey.jpg", true},     {"arithmetic.jpg", true},
         {"thin.jpg", true},     {"p3-profile.jpg", true},
-        {"streamed.jpg", true}, {"progressive.jpg", false},
+        {"streamed.jpg", true}, {"progressive.jpg", true},
         {"cmyk.jpg", false},    {"rgb-coded.jpg", false},
         {"small.jpg", false},   {"truncated.jpg", false},
         {"damaged.jpg", false}, {"truncated-streamed.jpg", false},

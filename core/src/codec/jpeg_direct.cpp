@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/jpeg_direct.h"
 
+#include "codec/budget.h"
 #include "codec/cancel.h"
 #include "codec/reduce_rgb.h"
 
@@ -212,9 +213,16 @@ bool decodeScaled(Decoder& d, Plan& plan) {
     }
     const bool colour = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
     const bool grey = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
-    // A progressive picture holds all its coefficients until the last scan:
-    // libvips weighs that against the memory budget first.
-    if ((!colour && !grey) || info.data_precision != 8 || info.progressive_mode) {
+    if ((!colour && !grey) || info.data_precision != 8) {
+        return false;
+    }
+    // A progressive picture holds every coefficient (16 bits a sample) until
+    // its last scan, whatever the scale. Counted here as if no channel were
+    // subsampled: never less than the libvips route counts, so a picture
+    // over the budget is left to it, and it refuses the picture as ever.
+    if (info.progressive_mode &&
+        uint64_t{info.image_width} * info.image_height * uint64_t(info.num_components) * 2 >
+            kDecodeBudget) {
         return false;
     }
     plan.orientation = orientationOf(info);

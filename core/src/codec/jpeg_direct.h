@@ -5,9 +5,10 @@
 // its orientation tag: the size libvips's thumbnail gives, with pixels that
 // differ from it by resampling noise only, at a fraction of the cost.
 //
-// Whatever this path does not take, or cannot finish (progressive, CMYK,
-// 12-bit, damaged or truncated files, any libjpeg warning, pictures not
-// larger than the box), is handed back untouched to the libvips route, which
+// Whatever this path does not take, or cannot finish (CMYK and RGB-coded
+// files, 12-bit, damaged or truncated files, any libjpeg warning, pictures not
+// larger than the box, progressive pictures whose coefficients would not fit
+// in the memory budget), is handed back untouched to the libvips route, which
 // then reports it exactly as it always has.
 #pragma once
 
