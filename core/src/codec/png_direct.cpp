@@ -88,19 +88,27 @@ bool decodeShrunk(spng_ctx* context, const spng_ihdr& header, int32_t block, Buf
             return false;
         }
         const uint8_t* p = b.row.data();
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t* sum = &b.sums[size_t(x / block) * 3];
+        uint32_t* sum = b.sums.data();
+        for (int32_t x = 0; x < width; x += block, sum += 3) {
+            const int32_t end = std::min(x + block, width);
+            uint32_t r = 0;
+            uint32_t g = 0;
+            uint32_t bl = 0;
             if (grey) {
-                sum[0] += *p;
-                sum[1] += *p;
-                sum[2] += *p;
-                ++p;
+                for (int32_t i = x; i < end; ++i, ++p) {
+                    r += *p;
+                }
+                g = bl = r;
             } else {
-                sum[0] += p[0];
-                sum[1] += p[1];
-                sum[2] += p[2];
-                p += 3;
+                for (int32_t i = x; i < end; ++i, p += 3) {
+                    r += p[0];
+                    g += p[1];
+                    bl += p[2];
+                }
             }
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += bl;
         }
         if (++rowsInBlock == block || y == height - 1) {
             uint8_t* to = b.shrunk.data() + shrunkRow * outRow;
