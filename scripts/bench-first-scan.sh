@@ -9,7 +9,7 @@
 #     and the search's peak memory;
 #  3. the signatures of the direct JPEG decoding against those of the libvips
 #     route (DORVANE_DIRECT_DECODE=0), as a histogram of the comparison
-#     values, and the pairs a search finds with either.
+#     values, and the similar pairs a search finds with either.
 #
 # The pictures are made from the photographs in tests/data, scaled up to
 # 4000 x 3000, 6000 x 4000 and 3000 x 4000 with sensor-like grain; a share of
@@ -119,6 +119,13 @@ drift=("$bin/dorvane-bench-drift" "$data/scan-vips.sig" "$data/scan-direct.sig"
   "$data/scan-all.list")
 show "${drift[@]}"
 "${drift[@]}"
-pairs() { "$@" | grep -c . || true; }
-echo "  lines of search output: libvips route $(DORVANE_DIRECT_DECODE=0 pairs "${search[@]}")," \
-  "direct $(pairs "${search[@]}")"
+# The similar pairs a search lists, one "a b" line each, sorted.
+pairs() {
+  "$@" | awk '/^\// { head = $0; next }
+    /^ +[0-9]/ { other = $2; print (head < other) ? head " " other : other " " head }' | sort
+}
+DORVANE_DIRECT_DECODE=0 pairs "${search[@]}" >"$data/scan-vips.pairs"
+pairs "${search[@]}" >"$data/scan-direct.pairs"
+echo "  similar pairs: libvips route $(wc -l <"$data/scan-vips.pairs"), direct" \
+  "$(wc -l <"$data/scan-direct.pairs"), of the libvips route's missing with the direct" \
+  "decoders $(comm -23 "$data/scan-vips.pairs" "$data/scan-direct.pairs" | wc -l)"
