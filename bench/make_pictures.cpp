@@ -3,13 +3,18 @@
 // written as JPEG files. The same seed and sources give the same files.
 //
 //   dorvane-bench-pictures --out DIR --count N [--seed S] [--size WxH]
-//                          [--quality Q] [--progressive] SOURCE...
+//                          [--quality Q] [--progressive] [--grain SIGMA] [--mixed]
+//                          SOURCE...
 //
 // Without --size every picture is a crop of random position, size and shape,
 // reduced to a random longest side of 240 to 1600 pixels: a varied
 // collection. Files are JPEG with 4:2:0 chroma at random quality 70 to 95
 // unless --quality fixes it. With --size every picture is exactly W x H (a crop of that shape,
-// scaled up or down): a set of camera-sized files.
+// scaled up or down): a set of camera-sized files. --grain adds Gaussian noise
+// of that deviation, as a sensor leaves it, so that photographs scaled up from
+// small sources compress like camera files. --mixed writes a share of the
+// pictures as PNG, as progressive JPEG, and stored turned with an EXIF
+// orientation tag that turns them back.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -53,12 +58,15 @@ struct Options {
     int height = 0;
     int quality = 0; // 0: random per picture
     bool progressive = false;
+    double grain = 0;
+    bool mixed = false;
     std::vector<std::string> sources;
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: dorvane-bench-pictures --out DIR --count N [--seed S] "
-                         "[--size WxH] [--quality Q] [--progressive] SOURCE...\n");
+                         "[--size WxH] [--quality Q] [--progressive] [--grain SIGMA] "
+                         "[--mixed] SOURCE...\n");
     std::exit(2);
 }
 
@@ -86,6 +94,10 @@ Options parse(int argc, char** argv) {
             o.quality = std::atoi(value().c_str());
         } else if (arg == "--progressive") {
             o.progressive = true;
+        } else if (arg == "--grain") {
+            o.grain = std::atof(value().c_str());
+        } else if (arg == "--mixed") {
+            o.mixed = true;
         } else if (!arg.empty() && arg[0] == '-') {
             usage();
         } else {
@@ -217,13 +229,62 @@ int main(int argc, char** argv) {
                 },
                 "scale");
 
+            if (o.grain > 0) {
+                Image noise = take(
+                    [&](VipsImage** out) {
+                        return vips_gaussnoise(out, picture->Xsize, picture->Ysize, "sigma",
+                                               o.grain, "mean", 0.0, "seed",
+                                               static_cast<int>(rng() & 0x7fffffff), nullptr);
+                    },
+                    "noise");
+                picture = take(
+                    [&](VipsImage** out) {
+                        return vips_add(picture.get(), noise.get(), out, nullptr);
+                    },
+                    "grain");
+                picture = take(
+                    [&](VipsImage** out) { return vips_cast_uchar(picture.get(), out, nullptr); },
+                    "grain");
+            }
+
+            // What this picture is stored as: 0 plain JPEG, 1 PNG, 2 progressive
+            // JPEG, 3 JPEG stored turned with the tag that turns it back.
+            int kind = 0;
+            if (o.mixed) {
+                const double roll = uniform(0.0, 1.0);
+                kind = roll < 0.15 ? 1 : roll < 0.30 ? 2 : roll < 0.50 ? 3 : 0;
+            }
+            if (kind == 3) {
+                // Tags 6, 3 and 8 with the turn each one undoes.
+                static const struct {
+                    int tag;
+                    VipsAngle stored;
+                } turns[] = {{6, VIPS_ANGLE_D270}, {3, VIPS_ANGLE_D180}, {8, VIPS_ANGLE_D90}};
+                const auto& turn = turns[std::uniform_int_distribution<int>(0, 2)(rng)];
+                picture = take(
+                    [&](VipsImage** out) {
+                        return vips_rot(picture.get(), out, turn.stored, nullptr);
+                    },
+                    "turn");
+                picture =
+                    take([&](VipsImage** out) { return vips_copy(picture.get(), out, nullptr); },
+                         "turn");
+                vips_image_set_int(picture.get(), "orientation", turn.tag);
+            }
+
             char name[32];
-            std::snprintf(name, sizeof(name), "pic-%05d.jpg", made);
+            std::snprintf(name, sizeof(name), "pic-%05d.%s", made, kind == 1 ? "png" : "jpg");
             const std::string path = (o.out / name).string();
             const int quality = o.quality > 0 ? o.quality : static_cast<int>(uniform(70, 96));
+            if (kind == 1) {
+                if (vips_pngsave(picture.get(), path.c_str(), "compression", 6, nullptr) != 0) {
+                    die(path);
+                }
+                continue;
+            }
             // Halved chroma at every quality, as cameras and phones write it.
             if (vips_jpegsave(picture.get(), path.c_str(), "Q", quality, "interlace",
-                              o.progressive ? TRUE : FALSE, "subsample_mode",
+                              o.progressive || kind == 2 ? TRUE : FALSE, "subsample_mode",
                               VIPS_FOREIGN_SUBSAMPLE_ON, nullptr) != 0) {
                 die(path);
             }

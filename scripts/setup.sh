@@ -20,7 +20,7 @@ done
 packages=(
   build-essential cmake pkg-config clang-format
   clang
-  libvips-dev libvips-tools
+  libvips-dev libvips-tools libjpeg-dev libspng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libsqlite3-dev libexpat1-dev libjemalloc-dev zlib1g-dev
   qt6-base-dev
@@ -29,8 +29,9 @@ packages=(
 )
 if [ "$bench" -eq 1 ]; then
   # The benchmark pictures are cut from these wallpapers; GNU time reports
-  # peak memory.
-  packages+=(plasma-workspace-wallpapers mate-backgrounds gnome-backgrounds time)
+  # peak memory; djpeg is the decoder the first scan is measured against.
+  packages+=(plasma-workspace-wallpapers mate-backgrounds gnome-backgrounds time
+    libjpeg-turbo-progs)
 fi
 
 missing=()

@@ -32,6 +32,18 @@ double bspline(double x) {
     return 0.0;
 }
 
+double lanczos3(double x) {
+    x = std::fabs(x);
+    if (x < 1e-9) {
+        return 1.0;
+    }
+    if (x >= 3.0) {
+        return 0.0;
+    }
+    const double px = M_PI * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
 Filter filterFor(uint32_t method) {
     switch (method) {
     case kResizeBilinear:
@@ -43,20 +55,10 @@ Filter filterFor(uint32_t method) {
     }
 }
 
-// For every output position along one axis: the first source index and the
-// normalised weights of the source samples it mixes.
-struct Taps {
-    std::vector<int32_t> first;
-    std::vector<int32_t> count;
-    std::vector<float> weights; // `stride` per output position
-    int32_t stride = 0;
-};
-
-Taps makeTaps(int32_t inSize, int32_t outSize, const Filter& filter) {
+void fillTaps(int32_t inSize, int32_t outSize, const Filter& filter, Taps& taps) {
     const double scale = static_cast<double>(inSize) / outSize;
     const double widen = std::max(scale, 1.0);
     const double support = filter.support * widen;
-    Taps taps;
     taps.stride = static_cast<int32_t>(std::ceil(support)) * 2 + 1;
     taps.first.resize(outSize);
     taps.count.resize(outSize);
@@ -79,7 +81,6 @@ Taps makeTaps(int32_t inSize, int32_t outSize, const Filter& filter) {
             out[j] = static_cast<float>(total != 0 ? w[j] / total : (j == 0 ? 1.0 : 0.0));
         }
     }
-    return taps;
 }
 
 uint8_t toByte(float v) {
@@ -87,6 +88,11 @@ uint8_t toByte(float v) {
 }
 
 } // namespace
+
+void makeTaps(int32_t inSize, int32_t outSize, uint32_t method, Taps& taps) {
+    fillTaps(inSize, outSize, method == kTapsLanczos3 ? Filter{3.0, lanczos3} : filterFor(method),
+             taps);
+}
 
 BitmapPtr resample(const GflBitmap& src, int32_t width, int32_t height, uint32_t method) {
     checkBitmap(&src);
@@ -96,8 +102,10 @@ BitmapPtr resample(const GflBitmap& src, int32_t width, int32_t height, uint32_t
     out->xdpi = src.xdpi;
     out->ydpi = src.ydpi;
 
-    const Taps across = makeTaps(src.width, width, filter);
-    const Taps down = makeTaps(src.height, height, filter);
+    Taps across;
+    Taps down;
+    fillTaps(src.width, width, filter, across);
+    fillTaps(src.height, height, filter, down);
 
     // Horizontal pass over every source row into floats, then the vertical pass.
     std::vector<float> wide(static_cast<size_t>(src.height) * width * 3);

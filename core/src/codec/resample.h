@@ -4,6 +4,8 @@
 
 #include "codec/picture.h"
 
+#include <vector>
+
 namespace dorvane::codec {
 
 constexpr uint32_t kResizeBilinear = 1; // triangle filter, fast
@@ -14,5 +16,20 @@ constexpr uint32_t kResizeBSpline = 5;  // cubic B-spline, smooth, used for sign
 // with the reduction), so no source pixel is skipped. Throws 50 for an
 // unknown method or a bad size.
 BitmapPtr resample(const GflBitmap& src, int32_t width, int32_t height, uint32_t method);
+
+// Lanczos with three lobes, as libvips reduces: for makeTaps only (the
+// resampling offered to callers keeps its two methods).
+constexpr uint32_t kTapsLanczos3 = 0x100;
+
+// The weights of a reduction along one axis: for output position i, the
+// count[i] source samples from first[i] on, weighted by the `stride` floats
+// from weights[i * stride]. Throws 50 for an unknown method.
+struct Taps {
+    std::vector<int32_t> first;
+    std::vector<int32_t> count;
+    std::vector<float> weights;
+    int32_t stride = 0;
+};
+void makeTaps(int32_t inSize, int32_t outSize, uint32_t method, Taps& taps);
 
 } // namespace dorvane::codec

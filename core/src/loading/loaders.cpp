@@ -3,6 +3,8 @@
 
 #include "codec/adjust.h"
 #include "codec/errors.h"
+#include "codec/jpeg_direct.h"
+#include "codec/png_direct.h"
 #include "codec/resample.h"
 #include "dorvane/core.h"
 #include "loading/hsv.h"
@@ -68,7 +70,19 @@ codec::BitmapPtr loadOverlay(const char* fileName, int32_t boxWidth, int32_t box
     }
     PictureFile file(fileName);
     const GflLoadParams p = stillParams(params, file);
-    codec::BitmapPtr picture = codec::loadThumbnail(file.input(), boxWidth, boxHeight, p, info);
+    // Most photographs are baseline JPEG or plain PNG files: decoded
+    // directly, the others (and a caller that wants the file's information)
+    // through libvips.
+    codec::BitmapPtr picture;
+    if (info == nullptr) {
+        picture = codec::loadJpegReduced(file.input(), boxWidth, boxHeight, p);
+        if (!picture) {
+            picture = codec::loadPngReduced(file.input(), boxWidth, boxHeight, p);
+        }
+    }
+    if (!picture) {
+        picture = codec::loadThumbnail(file.input(), boxWidth, boxHeight, p, info);
+    }
     autoCrop(*picture, kStillCrop);
     convertToHsv(*picture);
     return picture;
