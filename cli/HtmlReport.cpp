@@ -8,13 +8,25 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace Cli {
+
+// One side of a pair as the page shows it.
+struct Side {
+    Reviewing::FileFacts facts;
+    QByteArray image; // a data: URI, empty when the file could not be shown
+};
 
 namespace {
 
@@ -23,12 +35,6 @@ using Reviewing::FileFacts;
 
 struct BitmapFree {
     void operator()(GflBitmap* bitmap) const noexcept { gflFreeBitmap(bitmap); }
-};
-
-// One side of a pair as the page shows it.
-struct Side {
-    FileFacts facts;
-    QByteArray image; // a data: URI, empty when the file could not be shown
 };
 
 QByteArray escaped(const QString& text) {
@@ -54,7 +60,7 @@ int jpegFormat() {
 
 // The thumbnail as a JPEG data URI, and the facts the core library reports
 // while making it; empty when the library cannot read the file.
-QByteArray thumbnailOf(const QByteArray& fileName, const QString& scratch, FileFacts& facts) {
+QByteArray thumbnailOf(const QByteArray& fileName, const QString& target, FileFacts& facts) {
     GflLoadParams load;
     gflGetDefaultThumbnailParams(&load);
     load.flags |= GFL_LOAD_SKIP_ALPHA;
@@ -75,7 +81,6 @@ QByteArray thumbnailOf(const QByteArray& fileName, const QString& scratch, FileF
     gflGetDefaultSaveParams(&save);
     save.formatIndex = jpegFormat();
     save.quality = 75;
-    const QString target = scratch + QStringLiteral("/thumbnail.jpg");
     if (gflSaveBitmapDV(QFile::encodeName(target).constData(), bitmap.get(), &save) !=
         GFL_NO_ERROR) {
         return {};
@@ -87,11 +92,12 @@ QByteArray thumbnailOf(const QByteArray& fileName, const QString& scratch, FileF
     return "data:image/jpeg;base64," + file.readAll().toBase64();
 }
 
-Side sideOf(const TMatrix& entry, const QString& scratch) {
+// target: where the core library may write the thumbnail meanwhile.
+Side sideOf(const TMatrix& entry, const QString& target) {
     Side side;
     side.facts.path = entry.path();
     Reviewing::readAttributes(side.facts.path, side.facts);
-    side.image = thumbnailOf(entry.fileName, scratch, side.facts);
+    side.image = thumbnailOf(entry.fileName, target, side.facts);
     return side;
 }
 
@@ -159,7 +165,8 @@ QByteArray figure(const TMatrix& entry, const Side& side, const Reviewing::FactC
 
 } // namespace
 
-HtmlReport::HtmlReport(std::function<void(const QByteArray&)> put) : put_(std::move(put)) {}
+HtmlReport::HtmlReport(std::function<void(const QByteArray&)> put)
+    : put_(std::move(put)), sides_(std::make_unique<Sides>()) {}
 
 void HtmlReport::begin() {
     put_(QByteArrayLiteral(
@@ -190,14 +197,72 @@ void HtmlReport::begin() {
         "same. Nothing here deletes a file: the links only open them.</p>\n"));
 }
 
+struct HtmlReport::Sides {
+    QHash<QByteArray, Side> byName;
+    std::deque<QByteArray> age; // oldest first, for the bound
+};
+
+HtmlReport::~HtmlReport() = default;
+
+const Side& HtmlReport::sideOf(const TMatrix& entry) const {
+    return sides_->byName.find(entry.fileName).value();
+}
+
+void HtmlReport::prepare(const std::vector<const TMatrix*>& files) {
+    // A file is met again in the group it leads after being a match: its
+    // side is made once while it is among the recent ones.
+    std::vector<const TMatrix*> missing;
+    for (const TMatrix* file : files) {
+        if (!sides_->byName.contains(file->fileName) &&
+            std::find_if(missing.begin(), missing.end(), [file](const TMatrix* other) {
+                return other->fileName == file->fileName;
+            }) == missing.end()) {
+            missing.push_back(file);
+        }
+    }
+    // Decoding dominates; the group's pictures are made side by side.
+    std::vector<Side> made(missing.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](unsigned worker) {
+        const QString target = scratch_.filePath(QStringLiteral("thumbnail-%1.jpg").arg(worker));
+        for (std::size_t index = next++; index < missing.size(); index = next++) {
+            made[index] = Cli::sideOf(*missing[index], target);
+        }
+    };
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(missing.size(), std::max(1U, std::thread::hardware_concurrency())));
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned worker = 1; worker < workers; ++worker) {
+            threads.emplace_back(work, worker);
+        }
+        work(0);
+    }
+    for (std::size_t index = 0; index < missing.size(); ++index) {
+        sides_->byName.insert(missing[index]->fileName, std::move(made[index]));
+        sides_->age.push_back(missing[index]->fileName);
+    }
+    // Bounded, so a search of millions of files keeps a few megabytes, and
+    // never below this group's files.
+    while (sides_->age.size() > RecentSides + files.size()) {
+        sides_->byName.remove(sides_->age.front());
+        sides_->age.pop_front();
+    }
+}
+
 void HtmlReport::group(std::int64_t number, const TMatrix& entry, const TMResList& matches) {
-    const Side first = sideOf(entry, scratch_.path());
+    std::vector<const TMatrix*> files{&entry};
+    for (const TMRes& match : matches) {
+        files.push_back(match.other);
+    }
+    prepare(files);
+    const Side& first = sideOf(entry);
     QByteArray out = "<section id=\"g" + QByteArray::number(number) + "\"><h2>Group " +
                      QByteArray::number(number) + " · " + QByteArray::number(matches.size()) +
                      (matches.size() == 1 ? " match" : " matches") + "</h2><div class=\"files\">";
     out += figure(entry, first, nullptr, false, 0);
     for (const TMRes& match : matches) {
-        const Side side = sideOf(*match.other, scratch_.path());
+        const Side& side = sideOf(*match.other);
         const Reviewing::FactColours colours = Reviewing::compareFacts(first.facts, side.facts);
         out += figure(*match.other, side, &colours, true, match.difference);
     }

@@ -16,13 +16,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Cli {
+
+struct Side; // a file as the page shows it
 
 class HtmlReport {
 public:
     // put receives every piece of the page in order.
     explicit HtmlReport(std::function<void(const QByteArray&)> put);
+    ~HtmlReport();
+    HtmlReport(const HtmlReport&) = delete;
+    HtmlReport& operator=(const HtmlReport&) = delete;
 
     void begin();
     void group(std::int64_t number, const TMatrix& entry, const TMResList& matches);
@@ -32,9 +39,17 @@ public:
 
     // Longest side of a thumbnail, in pixels.
     static constexpr int ThumbnailBox = 160;
+    // Files whose thumbnail and facts are kept for the groups to come.
+    static constexpr std::size_t RecentSides = 2048;
 
 private:
+    struct Sides;
+    // Makes the thumbnails and facts of the files not met recently.
+    void prepare(const std::vector<const TMatrix*>& files);
+    const Side& sideOf(const TMatrix& entry) const;
+
     std::function<void(const QByteArray&)> put_;
+    std::unique_ptr<Sides> sides_;
     QTemporaryDir scratch_; // where the core library writes each thumbnail
 };
 
