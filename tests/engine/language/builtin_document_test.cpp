@@ -152,8 +152,8 @@ TEST_F(BuiltInDocument, HoldsEnglishAndGermanWithTheirSections) {
     const struct {
         const char* section;
         std::size_t keys;
-    } sizes[] = {{"TFormCompareImages", 33},
-                 {"TFormMain", 78},
+    } sizes[] = {{"TFormCompareImages", 34},
+                 {"TFormMain", 82},
                  {"TFormRechooseDrive", 12},
                  {"TFormTypes", 9}};
     for (const TLanguage* language : {english, german}) {
