@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window through its accessibility tree, as a screen reader meets
-// it: every control has a name in each language, picture-only buttons are
-// named by their hints, and the text panels say what they show.
+// The main window for everyone: through its accessibility tree, as a screen
+// reader meets it, every control has a name in each language, picture-only
+// buttons are named by their hints and the text panels say what they show;
+// Tab reaches every control in reading order; on a dark palette its fixed
+// colours stay readable.
 #include "accessible_tree.h"
 #include "test_support.h"
 
@@ -10,9 +12,15 @@
 #include "components/ReadableColour.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -127,6 +135,47 @@ TEST_F(Accessible, InformationStaysReadableOnADarkPalette) {
     EXPECT_EQ(Readable::backgroundBehind(info), QColor(49, 54, 59));
     EXPECT_EQ(child<QPlainTextEdit>("Verboser")->palette().color(QPalette::Text),
               QColor(252, 252, 252));
+}
+
+// Without a pointer: Tab goes round the controls in reading order, the
+// settings on the left first, then the folders with their buttons, then the
+// log book, and reaches every one of them (a control added later must not
+// land out of place or out of reach).
+TEST_F(Accessible, TabReachesEveryControlInReadingOrder) {
+    TFormMain& window = open();
+    window.addFolders({folder(QStringLiteral("pictures"))});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    child<QTabWidget>("PageControl1")->findChild<QTabBar*>()->setFocus();
+    QStringList order;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (!order.isEmpty() &&
+            focus->parentWidget()->objectName() == QStringLiteral("PageControl1")) {
+            break; // round once
+        }
+        // The tab bar inside a tab widget stands for the tab widget.
+        order << (focus->objectName() == QStringLiteral("qt_tabwidget_tabbar")
+                      ? focus->parentWidget()->objectName()
+                      : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    std::printf("%s\n", qPrintable(order.join(u' ')));
+    // The new-only check box waits, disabled, for a date from the button
+    // after it.
+    const QStringList reading = {"PageControl1",    "Threshold",           "ComboAutoSet",
+                                 "ButtonReset",     "PageControlSettings", "Folders",
+                                 "ButtonPerform",   "ButtonAddFolder",     "ButtonClearItem",
+                                 "ButtonClearList", "ButtonNewOnlyDate",   "Verboser"};
+    qsizetype last = -1;
+    for (const QString& name : reading) {
+        const qsizetype at = order.indexOf(name);
+        EXPECT_GE(at, 0) << name.toStdString() << " is never reached";
+        EXPECT_GT(at, last) << name.toStdString() << " out of reading order";
+        last = std::max(last, at);
+    }
 }
 
 } // namespace
