@@ -154,8 +154,8 @@ TEST_F(BuiltInDocument, HoldsEnglishAndGermanWithTheirSections) {
         std::size_t keys;
     } sizes[] = {{"TFormCompareImages", 34},
                  {"TFormMain", 82},
-                 {"TFormRechooseDrive", 12},
-                 {"TFormTypes", 9}};
+                 {"TFormRechooseDrive", 13},
+                 {"TFormTypes", 10}};
     for (const TLanguage* language : {english, german}) {
         SCOPED_TRACE(language->name().toStdString());
         EXPECT_FALSE(language->author().isEmpty());

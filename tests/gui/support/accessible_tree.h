@@ -18,7 +18,7 @@ namespace AccessibleTree {
 struct Node {
     QString path; // object names (or roles) from the window down, for messages
     QAccessible::Role role = QAccessible::NoRole;
-    QString name;
+    QString name; // its own name, else the name of the label that labels it
     QString description;
     bool focusable = false;
     QObject* object = nullptr;
@@ -31,6 +31,22 @@ inline QString label(QAccessibleInterface* node) {
     return QStringLiteral("role %1").arg(int(node->role()));
 }
 
+// What a screen reader says for node: its name, or (as for a combo box,
+// which Qt names by its current entry on Linux) the text of its label.
+inline QString nameOrLabel(QAccessibleInterface* node) {
+    const QString own = node->text(QAccessible::Name);
+    if (!own.trimmed().isEmpty()) {
+        return own;
+    }
+    const auto labels = node->relations(QAccessible::Label);
+    for (const auto& [label, relation] : labels) {
+        if (label != nullptr && !label->text(QAccessible::Name).trimmed().isEmpty()) {
+            return label->text(QAccessible::Name);
+        }
+    }
+    return {};
+}
+
 inline void walk(QAccessibleInterface* node, const QString& path, std::vector<Node>& out,
                  int depth = 0) {
     // Deep enough for any window; a cycle in a broken tree must not hang the test.
@@ -41,8 +57,8 @@ inline void walk(QAccessibleInterface* node, const QString& path, std::vector<No
     if (state.invisible || state.offscreen) {
         return;
     }
-    out.push_back({path, node->role(), node->text(QAccessible::Name),
-                   node->text(QAccessible::Description), bool(state.focusable), node->object()});
+    out.push_back({path, node->role(), nameOrLabel(node), node->text(QAccessible::Description),
+                   bool(state.focusable), node->object()});
     for (int index = 0; index < node->childCount(); ++index) {
         QAccessibleInterface* child = node->child(index);
         if (child != nullptr) {
