@@ -79,6 +79,16 @@ TEST_F(CompareKeyboard, TabReachesEveryPreviewAndSpaceOrEnterChoosesIt) {
         EXPECT_TRUE(reached.count(preview)) << preview->path().toStdString();
     }
 
+    // The focus shows on a preview, selected or not.
+    for (TFrmPreview* preview : strip) {
+        SCOPED_TRACE(preview->path().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isReady(); }, 60000));
+        preview->setFocus();
+        const QImage focused = preview->grab().toImage();
+        window.findChild<QPushButton*>("ButtonNext")->setFocus();
+        EXPECT_NE(preview->grab().toImage(), focused);
+    }
+
     const struct {
         std::size_t preview;
         Qt::Key key;

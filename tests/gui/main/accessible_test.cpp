@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -147,11 +148,22 @@ TEST_F(Accessible, TabReachesEveryControlInReadingOrder) {
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    child<QTabWidget>("PageControl1")->findChild<QTabBar*>()->setFocus();
+    // Into the first control by Tab, as a person arrives there: some styles
+    // show the focus only when it came from the keyboard.
+    child<QWidget>("Verboser")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QStringList order;
+    // How each control looks with the focus and without it: the focus must show.
+    QMap<QString, QImage> withFocus;
+    QStringList focusUnseen;
+    QWidget* previous = nullptr;
     for (int step = 0; step < 40; ++step) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
+        if (previous != nullptr &&
+            previous->grab().toImage() == withFocus.value(order.constLast())) {
+            focusUnseen << order.constLast();
+        }
         if (!order.isEmpty() &&
             focus->parentWidget()->objectName() == QStringLiteral("PageControl1")) {
             break; // round once
@@ -160,8 +172,11 @@ TEST_F(Accessible, TabReachesEveryControlInReadingOrder) {
         order << (focus->objectName() == QStringLiteral("qt_tabwidget_tabbar")
                       ? focus->parentWidget()->objectName()
                       : focus->objectName());
+        withFocus.insert(order.constLast(), focus->grab().toImage());
+        previous = focus;
         QTest::keyClick(focus, Qt::Key_Tab);
     }
+    EXPECT_EQ(focusUnseen, QStringList()) << "controls that look the same with the focus";
     std::printf("%s\n", qPrintable(order.join(u' ')));
     // The new-only check box waits, disabled, for a date from the button
     // after it.
