@@ -179,6 +179,9 @@ void TFormCompareImages::buildLayout() {
     ui.scroller = makeNamed<QScrollArea>(this, "Scroller");
     ui.scroller->setGeometry(StripLeft, Top, StripWidth, ClientHeight - 2 * Top);
     ui.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the previews themselves; the strip scrolls to the one with
+    // the focus.
+    ui.scroller->setFocusPolicy(Qt::NoFocus);
     ui.strip = makeNamed<QWidget>(ui.scroller, "Strip");
     ui.scroller->setWidget(ui.strip);
     ui.scroller->hide();

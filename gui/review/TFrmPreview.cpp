@@ -134,11 +134,11 @@ void TFrmPreview::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (surface_.isNull()) {
         painter.fillRect(rect(), Qt::white);
-        return;
+    } else {
+        painter.drawPixmap(event->rect(), surface_, event->rect());
+        qDrawShadePanel(&painter, rect(), palette(), selected_, 1);
     }
-    painter.drawPixmap(event->rect(), surface_, event->rect());
-    qDrawShadePanel(&painter, rect(), palette(), selected_, 1);
-    if (selected_) {
+    if (selected_ && !surface_.isNull()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset);

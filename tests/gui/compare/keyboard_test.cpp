@@ -33,7 +33,7 @@ protected:
 TEST_F(CompareKeyboard, TheKeyTableAnswersWhateverHasTheFocus) {
     // "" stands for the first candidate preview.
     for (const char* name : {"ButtonDelete1", "ButtonSwap2", "ButtonFull", "ButtonNext",
-                             "ButtonAbort", "ButtonFastStep", "Scroller", ""}) {
+                             "ButtonAbort", "ButtonFastStep", ""}) {
         SCOPED_TRACE(*name != 0 ? name : "a preview");
         QDir(pics_).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pics_));
@@ -69,12 +69,23 @@ TEST_F(CompareKeyboard, TabReachesEveryPreviewAndSpaceOrEnterChoosesIt) {
     ASSERT_EQ(strip.size(), 3u);
 
     // Tab goes round every control of the window, the previews among them.
+    // Each control it passes shows the focus.
     std::set<QWidget*> reached;
+    QStringList focusUnseen;
     window.findChild<QPushButton*>("ButtonNext")->setFocus();
     for (int step = 0; step < 40; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached.insert(QApplication::focusWidget());
+        QWidget* focus = QApplication::focusWidget();
+        reached.insert(focus);
+        const QImage focused = focus->grab().toImage();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (focus->grab().toImage() == focused) {
+            focusUnseen << focus->objectName();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     }
+    focusUnseen.removeDuplicates();
+    EXPECT_EQ(focusUnseen, QStringList()) << "controls that look the same with the focus";
     for (TFrmPreview* preview : strip) {
         EXPECT_TRUE(reached.count(preview)) << preview->path().toStdString();
     }
