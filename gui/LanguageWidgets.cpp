@@ -66,6 +66,8 @@ TranslationTable widgetTable() {
         a->setStatusTip(s);
     });
 
+    table.text<QWidget>(QStringLiteral("Name"), &QWidget::setAccessibleName);
+
     table.list<QComboBox>(QStringLiteral("Items"), &QComboBox::count, &replaceBoxItems);
     table.list<QListWidget>(QStringLiteral("Items"), &QListWidget::count, &replaceListItems);
 

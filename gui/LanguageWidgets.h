@@ -16,6 +16,8 @@ namespace Language {
 //            menu.
 //   Hint:    the tool tip of a widget or action (and an action's status tip);
 //            for a tab page the tab's tool tip.
+//   Name:    the accessible name of a widget that shows no caption of its
+//            own (what a screen reader calls it).
 //   Items:   all items of a combo box or list widget (replaced as a whole).
 //   Columns: the header texts of a tree widget or table widget, column by
 //            column.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Renders the main window (idle, busy, with a hint), the file types dialog,
 # the drive dialog, the compare window (one candidate, several with the strip,
-# full size) and both hint windows in English and German under Xvfb, into
-# build/screenshots/: main-idle-en.png, compare-strip-de.png, hint-file-en.png
-# and so on.
+# full size) and both hint windows in English and German under Xvfb, on a
+# light palette and on a dark one, into build/screenshots/: main-idle-en.png,
+# compare-strip-de.png, main-idle-dark-de.png, hint-file-dark-en.png and so on.
 #
 #   scripts/screenshot.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail

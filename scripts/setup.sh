@@ -26,6 +26,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 if [ "$bench" -eq 1 ]; then
   # The benchmark pictures are cut from these wallpapers; GNU time reports

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Dorvane and runs every test: first the release build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target briefly.
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then one review
+# driven through the accessibility interface, then each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,11 @@ for preset in release asan; do
   echo "== $preset tests" >&2
   ctest --preset "$preset"
 done
+
+# One review driven through the accessibility interface alone, as a screen
+# reader would drive it.
+echo "== accessibility" >&2
+scripts/atspi-check.sh build/release
 
 # A short fuzzing round under the sanitizers: each reader of outside bytes
 # over its seeds and 3000 inputs made from them from a fixed seed, so that

@@ -39,7 +39,9 @@ QIcon fitView() {
     QPixmap pixmap = transparent(IconSize);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A white sheet in a dark frame stands out on light and dark buttons alike.
     painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+    painter.setBrush(Qt::white);
     painter.drawRect(QRectF(2.5, 4.5, 17, 13));
     // Arrows pointing inwards from the corners.
     painter.setPen(QPen(QColor(0, 0, 128), 1.5));
@@ -55,6 +57,7 @@ QIcon fullView() {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+    painter.setBrush(Qt::white);
     painter.drawRect(QRectF(1.5, 3.5, 19, 15));
     QFont font = painter.font();
     font.setPixelSize(10);

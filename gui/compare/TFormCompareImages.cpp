@@ -7,6 +7,7 @@
 
 #include "Files/FileOps.h"
 #include "Files/ShellExecute.h"
+#include "components/ReadableColour.h"
 #include "defines/Paths.h"
 #include "defines/Texts.h"
 #include "language/Text.h"
@@ -192,9 +193,9 @@ bool TFormCompareImages::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == controls.path &&
             (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-            const QString colour = event->type() == QEvent::Enter ? "red" : "blue";
-            controls.path->setStyleSheet(
-                QStringLiteral("color: %1; text-decoration: underline;").arg(colour));
+            Readable::setTextColour(controls.path, event->type() == QEvent::Enter
+                                                       ? Readable::linkHoverColour()
+                                                       : Readable::linkColour());
         }
     }
     return QDialog::eventFilter(watched, event);

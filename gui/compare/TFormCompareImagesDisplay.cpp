@@ -7,6 +7,7 @@
 #include "PictureLoad.h"
 #include "TFormCompareImages.h"
 
+#include "components/ReadableColour.h"
 #include "defines/FileTime.h"
 #include "defines/Paths.h"
 #include "defines/Texts.h"
@@ -67,15 +68,16 @@ QImage placeholderPicture(QSize box, const QStyle& style) {
 
 namespace {
 
-QString colourStyle(Reviewing::FactColour colour) {
-    const auto css = [](Reviewing::Rgb rgb) {
-        return QStringLiteral("color: rgb(%1, %2, %3);").arg(rgb.red).arg(rgb.green).arg(rgb.blue);
+// The fixed colour of a fact; invalid for the palette's own text colour.
+QColor factColour(Reviewing::FactColour colour) {
+    const auto rgb = [](Reviewing::Rgb value) {
+        return QColor(value.red, value.green, value.blue);
     };
     switch (colour) {
     case Reviewing::FactColour::Equal:
-        return css(Reviewing::EqualRgb);
+        return rgb(Reviewing::EqualRgb);
     case Reviewing::FactColour::Larger:
-        return css(Reviewing::LargerRgb);
+        return rgb(Reviewing::LargerRgb);
     case Reviewing::FactColour::Normal:
         break;
     }
@@ -112,6 +114,7 @@ void TFormCompareImages::clearSide(int index) {
                           controls.type, controls.modified, controls.icon}) {
         label->clear();
     }
+    controls.icon->setAccessibleName({});
 }
 
 void TFormCompareImages::drawSide(int index) {
@@ -150,6 +153,8 @@ void TFormCompareImages::drawSide(int index) {
     const QFileInfo info(side.path);
     const QPixmap icon = QFileIconProvider().icon(info).pixmap(32, 32);
     controls.icon->setPixmap(icon);
+    // The icon opens the file's menu: a screen reader names it after the file.
+    controls.icon->setAccessibleName(nameOf(side.path));
 
     // The thumbnail is made on a worker; the answer carries the request's
     // ticket so that an answer for a candidate no longer shown is dropped.
@@ -292,6 +297,13 @@ void TFormCompareImages::evaluateRules() {
         fillIn(languageText(TextId::SaoButtonHint), {QString::number(decision_.hintFileNumber())}));
     ui.saoLabel->setText(
         Reviewing::saoLabelText(decision_, options_.ruleTexts, languageText(TextId::Identical)));
+    // A marker's hint (and so its name) is the rule that put it there.
+    const QLabel* ruleCaption = findChild<QLabel*>(QStringLiteral("LabelSAOD"));
+    const QString ruleHint =
+        (ruleCaption != nullptr ? ruleCaption->text() + u' ' : QString()) + ui.saoLabel->text();
+    for (const SideControls& side : ui.side) {
+        side.marker->setToolTip(ruleHint);
+    }
 }
 
 void TFormCompareImages::showTints() {
@@ -313,7 +325,7 @@ void TFormCompareImages::showTints() {
             {controls.modified, pick(colours.modified)},
         };
         for (const auto& [label, colour] : labels) {
-            label->setStyleSheet(colourStyle(colour));
+            Readable::setTextColour(label, factColour(colour));
         }
     }
 }

@@ -5,7 +5,9 @@
 #include "CompareIcons.h"
 #include "TFormCompareImages.h"
 
+#include "components/Accessibility.h"
 #include "components/Children.h"
+#include "components/ReadableColour.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -71,7 +73,10 @@ void buildFacts(QGroupBox* group, SideControls& side, int index) {
     side.path->setGeometry(8, 20, PanelWidth - 16, 16);
     side.path->setCursor(Qt::PointingHandCursor);
     side.path->setTextFormat(Qt::PlainText);
-    side.path->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    QFont link = side.path->font();
+    link.setUnderline(true);
+    side.path->setFont(link);
+    Readable::setTextColour(side.path, Readable::linkColour());
 
     struct Row {
         const char* caption;
@@ -174,6 +179,9 @@ void TFormCompareImages::buildLayout() {
     ui.scroller = makeNamed<QScrollArea>(this, "Scroller");
     ui.scroller->setGeometry(StripLeft, Top, StripWidth, ClientHeight - 2 * Top);
     ui.scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the previews themselves; the strip scrolls to the one with
+    // the focus.
+    ui.scroller->setFocusPolicy(Qt::NoFocus);
     ui.strip = makeNamed<QWidget>(ui.scroller, "Strip");
     ui.scroller->setWidget(ui.strip);
     ui.scroller->hide();
@@ -181,4 +189,16 @@ void TFormCompareImages::buildLayout() {
     ui.small->setEnabled(false);
     ui.sao->setEnabled(false);
     ui.full->setEnabled(true);
+
+    // Pictures a screen reader cannot see: the buttons, the thumbnails and
+    // full-size views (their hints describe the file) and the rule markers
+    // (their hints name the rule) are named by their hints.
+    Accessibility::nameHintOnlyButtons(this);
+    for (const SideControls& side : ui.side) {
+        for (QWidget* picture :
+             {static_cast<QWidget*>(side.small), static_cast<QWidget*>(side.full),
+              static_cast<QWidget*>(side.marker)}) {
+            Accessibility::nameByHint(picture);
+        }
+    }
 }

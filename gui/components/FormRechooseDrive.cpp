@@ -58,6 +58,10 @@ TFormRechooseDrive::TFormRechooseDrive(const QString& missingKey, std::vector<Dr
     labelName->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     drives_ = makeNamed<QComboBox>(this, "Drives");
+    // The instruction above is its label. (On Linux Qt names a combo box by
+    // its current entry, none here until one is chosen; screen readers read
+    // the label instead.)
+    info->setBuddy(drives_);
     drives_->setToolTip(QStringLiteral("Choose a new drive..."));
     drives_->setItemDelegate(makeChild<DriveItemDelegate>(drives_));
     drives_->setIconSize(QSize(ItemHeight - 4, ItemHeight - 4));

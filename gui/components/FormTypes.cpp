@@ -3,6 +3,7 @@
 
 #include "components/Children.h"
 #include "components/IconManagement.h"
+#include "components/ReadableColour.h"
 #include "language/Text.h"
 #include "language/TextIds.h"
 #include "search/AcceptFilter.h"
@@ -206,7 +207,9 @@ void TFormTypes::setTicked(QTreeWidgetItem* item, bool ticked) {
 void TFormTypes::updateColour(QTreeWidgetItem* item) {
     // Changing the colour changes the item again: keep that from coming back.
     const QSignalBlocker blocker(list_);
-    const QVariant colour = isTicked(item) ? QVariant(QBrush(TickedColour)) : QVariant();
+    // Rows are drawn on the list's base colour, dark on a dark desktop.
+    const QColor readable = Readable::on(TickedColour, list_->palette().color(QPalette::Base));
+    const QVariant colour = isTicked(item) ? QVariant(QBrush(readable)) : QVariant();
     for (int column = 0; column < list_->columnCount(); ++column) {
         item->setData(column, Qt::ForegroundRole, colour);
     }

@@ -30,6 +30,8 @@ void TInfoPanel::setCaption(const QString& caption) {
         return;
     }
     caption_ = caption;
+    // The caption is drawn, not a label: it is the panel's name for a screen reader.
+    setAccessibleName(caption);
     adjustHeight();
     update();
 }

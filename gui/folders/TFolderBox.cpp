@@ -193,6 +193,8 @@ TFolderBox::TFolderBox(QWidget* parent) : QGroupBox(parent), d_(std::make_unique
     d_->labelNewOnly = new QLabel(d_->panelNewOnly);
     d_->labelNewOnly->setObjectName(QStringLiteral("LabelNewOnly"));
     d_->labelNewOnly->installEventFilter(this);
+    // The label is the check box's caption: a screen reader names the box by it.
+    d_->labelNewOnly->setBuddy(d_->checkNewOnly);
     d_->buttonNewOnlyDate = new QToolButton(d_->panelNewOnly);
     d_->buttonNewOnlyDate->setObjectName(QStringLiteral("ButtonNewOnlyDate"));
     d_->buttonNewOnlyDate->setText(QStringLiteral("..."));

@@ -4,6 +4,7 @@
 #include "defines/Texts.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -34,6 +35,32 @@ TLogBook::TLogBook(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(logFont(font()));
+    // Read with the keyboard too: a caret that moves through the lines (and
+    // that screen readers follow), and text that can be selected and copied.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TLogBook::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (hasFocus()) {
+        // The frame of a text box does not show the focus in every style:
+        // a border in the highlight colour does.
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), FocusBorder));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(FocusBorder / 2, FocusBorder / 2,
+                                                     -FocusBorder / 2 - 1, -FocusBorder / 2 - 1));
+    }
+}
+
+void TLogBook::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void TLogBook::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TLogBook::appendLine(const QString& stampedLine) {

@@ -21,4 +21,13 @@ public:
 
     // The lines, in order.
     QStringList lines() const;
+
+protected:
+    // With the focus, a border in the highlight colour.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    static constexpr int FocusBorder = 2;
 };

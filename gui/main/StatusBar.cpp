@@ -20,7 +20,15 @@ void TStatusBar::setPanelText(int panel, const QString& text) {
     if ((panel == 0 || panel == 1) && texts_[panel] != text) {
         texts_[panel] = text;
         update();
+        nameAfterPanels();
     }
+}
+
+void TStatusBar::nameAfterPanels() {
+    // Both panels are drawn, not widgets: a screen reader reads them as the
+    // bar's name, the state first, then the percentage.
+    const QString state = texts_[0].isEmpty() ? ready_ : texts_[0];
+    setAccessibleName(texts_[1].isEmpty() ? state : state + QStringLiteral(", ") + texts_[1]);
 }
 
 void TStatusBar::clearPanels() {
@@ -31,6 +39,7 @@ void TStatusBar::clearPanels() {
 void TStatusBar::setReadyText(const QString& text) {
     ready_ = text;
     update();
+    nameAfterPanels();
 }
 
 void TStatusBar::setLogo(const QPixmap& logo) {

@@ -45,6 +45,7 @@ protected:
 
 private:
     void layoutChildren();
+    void nameAfterPanels();
 
     QString texts_[2];
     QString ready_;

@@ -25,8 +25,10 @@
 #include "Threads/Abort.h"
 #include "cache/DatastoreDB.h"
 #include "compare/CompareReview.h"
+#include "components/Accessibility.h"
 #include "components/DirectoryDialog.h"
 #include "components/InfoPanel.h"
+#include "components/ReadableColour.h"
 #include "components/TaskbarList.h"
 #include "defines/ThreadCount.h"
 #include "dorvane/core.h"
@@ -85,6 +87,7 @@ TFormMain::TFormMain(Setup setup, QWidget* parent)
     setFont(windowFont(font()));
     ui_->setupUi(this);
     buildParts();
+    Accessibility::nameHintOnlyButtons(this);
     startUp();
 }
 
@@ -152,9 +155,7 @@ void TFormMain::buildParts() {
     info_->setGeometry(56, 4, 761 - 56 - 12, 73 - 8);
     info_->setAlignment(Qt::AlignCenter);
     info_->setWordWrap(true);
-    QPalette navy = info_->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    info_->setPalette(navy);
+    Readable::setTextColour(info_, Readable::navyColour());
     QFont infoFont = info_->font();
     infoFont.setPixelSize(12);
     info_->setFont(infoFont);

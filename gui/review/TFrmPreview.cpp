@@ -4,6 +4,10 @@
 #include "components/IconManagement.h"
 #include "review/Thumbnailer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,11 +20,50 @@ namespace {
 constexpr int PlaceholderSize = 80;
 constexpr int IconInset = 4;
 constexpr int FocusInset = 6;
+constexpr int KeyFocusWidth = 2;
 
 QPixmap defaultPlaceholder() {
     QPixmap pixmap(PlaceholderSize, PlaceholderSize);
     pixmap.fill(QColor(224, 224, 224));
     return pixmap;
+}
+
+// What a screen reader meets: a list item named after its file, selectable,
+// and selected while its candidate is the one shown.
+class PreviewAccessible final : public QAccessibleWidget {
+public:
+    explicit PreviewAccessible(TFrmPreview* preview)
+        : QAccessibleWidget(preview, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = preview()->isSelected();
+        return state;
+    }
+
+    // Pressed (or selected) through the interface, it chooses its candidate
+    // as a click does.
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            emit preview()->clicked();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+
+private:
+    TFrmPreview* preview() const { return static_cast<TFrmPreview*>(widget()); }
+};
+
+QAccessibleInterface* previewInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("TFrmPreview")) {
+        return new PreviewAccessible(static_cast<TFrmPreview*>(object));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -35,6 +78,16 @@ TFrmPreview::TFrmPreview(QWidget* owner, TIconManagement& icons, const QString& 
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QStringLiteral("!") + path);
+    // Reached with Tab like any control; Space or Enter chooses it.
+    setFocusPolicy(Qt::StrongFocus);
+    // Qt owns the interfaces a factory makes and keeps the factory for the process.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&previewInterface);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setAccessibleName(QFileInfo(path).fileName());
+    setAccessibleDescription(path);
     thumbnailer_ = std::make_unique<Thumbnailer>(
         path, QSize(FrameSize, FrameSize), this,
         [this](const ThumbnailResult& result) { thumbnailArrived(result); });
@@ -46,6 +99,10 @@ void TFrmPreview::setSelected(bool selected) {
     if (selected_ != selected) {
         selected_ = selected;
         update();
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -77,16 +134,51 @@ void TFrmPreview::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (surface_.isNull()) {
         painter.fillRect(rect(), Qt::white);
-        return;
+    } else {
+        painter.drawPixmap(event->rect(), surface_, event->rect());
+        qDrawShadePanel(&painter, rect(), palette(), selected_, 1);
     }
-    painter.drawPixmap(event->rect(), surface_, event->rect());
-    qDrawShadePanel(&painter, rect(), palette(), selected_, 1);
-    if (selected_) {
+    if (selected_ && !surface_.isNull()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+    if (hasFocus()) {
+        // The keyboard's place, apart from the selection's dotted rectangle.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), KeyFocusWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            rect().adjusted(KeyFocusWidth, KeyFocusWidth, -KeyFocusWidth - 1, -KeyFocusWidth - 1));
+    }
+}
+
+void TFrmPreview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            event->accept();
+            emit clicked();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Every other key goes on to the window (its key table).
+    QWidget::keyPressEvent(event);
+}
+
+void TFrmPreview::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TFrmPreview::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TFrmPreview::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,8 @@
 // is loaded by a Thumbnailer as soon as the frame exists; when it fails the
 // placeholder stands in. Either way the file's small icon sits in the top
 // right corner. A selected frame has a sunken edge and a focus rectangle, the
-// others a raised edge.
+// others a raised edge. The frame takes the keyboard focus (shown as a frame
+// in the highlight colour), and Space or Enter chooses it as a click does.
 //
 // Threads: main thread only; the Thumbnailer posts its result back here.
 #pragma once
@@ -55,6 +56,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void thumbnailArrived(const ThumbnailResult& result);

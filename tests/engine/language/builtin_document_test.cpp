@@ -152,10 +152,10 @@ TEST_F(BuiltInDocument, HoldsEnglishAndGermanWithTheirSections) {
     const struct {
         const char* section;
         std::size_t keys;
-    } sizes[] = {{"TFormCompareImages", 33},
-                 {"TFormMain", 78},
-                 {"TFormRechooseDrive", 12},
-                 {"TFormTypes", 9}};
+    } sizes[] = {{"TFormCompareImages", 34},
+                 {"TFormMain", 82},
+                 {"TFormRechooseDrive", 13},
+                 {"TFormTypes", 10}};
     for (const TLanguage* language : {english, german}) {
         SCOPED_TRACE(language->name().toStdString());
         EXPECT_FALSE(language->author().isEmpty());

@@ -3,6 +3,7 @@
 // placeholder for a file that is no picture, and the facts beside them.
 #include "compare/TFormCompareImages.h"
 #include "compare_support.h"
+#include "components/ReadableColour.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,7 +110,8 @@ namespace {
 
 class CompareFactColours : public CompareFolder {
 protected:
-    static QString colourOf(const QLabel* label) { return label->styleSheet(); }
+    // The fixed colour a fact is given (before it is fitted to the background).
+    static QColor colourOf(const QLabel* label) { return Readable::textColour(label); }
 };
 
 // Two copies of one picture agree in every fact; the checksum arrives from
@@ -129,7 +131,7 @@ TEST_F(CompareFactColours, CopiesShowEveryFactEqual) {
         60000));
     EXPECT_EQ(crc1->text(), crc2->text());
     EXPECT_EQ(crc1->text().size(), 8);
-    const QString red = "color: rgb(255, 0, 0);";
+    const QColor red(255, 0, 0);
     for (const char* name : {"ValueSize1", "ValueSize2", "ValueCRC1", "ValueCRC2"}) {
         EXPECT_EQ(colourOf(window.findChild<QLabel*>(name)), red) << name;
     }
@@ -142,12 +144,47 @@ TEST_F(CompareFactColours, TheLargerFileIsGreen) {
     ASSERT_NE(QFileInfo(first.path()).size(), QFileInfo(second.path()).size());
     TFormCompareImages window(host_, {}, first, {{&second, 9}});
     window.open();
-    const QString green = "color: rgb(0, 128, 0);";
-    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize1")), firstLarger ? green : QString());
-    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize2")), firstLarger ? QString() : green);
+    const QColor green(0, 128, 0);
+    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize1")), firstLarger ? green : QColor());
+    EXPECT_EQ(colourOf(window.findChild<QLabel*>("ValueSize2")), firstLarger ? QColor() : green);
     auto* crc2 = window.findChild<QLabel*>("ValueCRC2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !crc2->text().isEmpty(); }, 60000));
-    EXPECT_EQ(colourOf(crc2), QString());
+    EXPECT_EQ(colourOf(crc2), QColor());
+}
+
+// On a dark desktop the red of equal facts and the link blue of the folder
+// are lightened until they stand out from the window, and the captions keep
+// the palette's own text colour.
+TEST_F(CompareFactColours, FactsStayReadableOnADarkPalette) {
+    TMatrix& first = picture("photo-aqua.jpg", "a.jpg");
+    TMatrix& second = picture("photo-aqua.jpg", "b.jpg");
+    TFormCompareImages window(host_, {}, first, {{&second, 0}});
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(35, 38, 41));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    window.setPalette(dark);
+    window.open();
+    auto* crc2 = window.findChild<QLabel*>("ValueCRC2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !crc2->text().isEmpty(); }, 60000));
+    static_cast<void>(window.grab());
+    for (const char* name : {"ValueSize1", "ValueSize2", "ValueCRC2", "LabelPath1", "LabelPath2"}) {
+        SCOPED_TRACE(name);
+        const auto* label = window.findChild<QLabel*>(name);
+        ASSERT_TRUE(Readable::textColour(label).isValid());
+        const QColor background = Readable::backgroundBehind(label);
+        EXPECT_EQ(background, QColor(53, 53, 53));
+        EXPECT_GE(Readable::contrast(label->palette().color(QPalette::WindowText), background),
+                  Readable::MinimumContrast);
+    }
+    for (const char* name : {"LabelFileF1", "LabelFileC2"}) {
+        EXPECT_EQ(window.findChild<QLabel*>(name)->palette().color(QPalette::WindowText),
+                  QColor(230, 230, 230))
+            << name;
+    }
 }
 
 } // namespace

@@ -39,6 +39,9 @@ std::optional<QString> shown(QObject* object, const QString& property) {
     if (property == "Hint") {
         return widget->toolTip();
     }
+    if (property == "Name") {
+        return widget->accessibleName();
+    }
     if (property == "Caption") {
         if (widget->isWindow()) {
             return widget->windowTitle();

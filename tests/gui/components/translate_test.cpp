@@ -32,6 +32,9 @@ std::optional<QString> shown(QObject* object, const QString& property) {
     if (property.compare("Hint", Qt::CaseInsensitive) == 0) {
         return widget->toolTip();
     }
+    if (property.compare("Name", Qt::CaseInsensitive) == 0) {
+        return widget->accessibleName();
+    }
     if (property.compare("Caption", Qt::CaseInsensitive) == 0) {
         if (widget->isWindow()) {
             return widget->windowTitle();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window (idle, busy, with a hint, with information), the file types dialog,
 // the drive dialog, the compare window (one candidate, several, full size) and both hint windows
-// in English and German into PNG files, for a person to look at. Run under a display
-// (scripts/screenshot.sh uses Xvfb):
+// in English and German, on a light and on a dark palette, into PNG files, for a person to look
+// at. Run under a display (scripts/screenshot.sh uses Xvfb):
 //   dorvane_screenshots OUTPUT_DIRECTORY
 #include "DorvaneApplication.h"
 #include "TFormMain.h"
@@ -20,15 +20,18 @@
 #include "language/TextIds.h"
 #include "search/AcceptFilter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -141,6 +144,38 @@ bool render(const QString& language, const QString& suffix, const QString& outpu
     return renderCompareWindows(suffix, output, options) && ok;
 }
 
+// A dark desktop palette, as dark themes of the common desktops set it.
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor window(49, 54, 59);
+    const QColor text(239, 240, 241);
+    const QColor disabled(127, 140, 141);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(35, 38, 41));
+    dark.setColor(QPalette::AlternateBase, QColor(42, 46, 50));
+    dark.setColor(QPalette::ToolTipBase, QColor(49, 54, 59));
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, QColor(255, 80, 80));
+    dark.setColor(QPalette::Light, QColor(70, 76, 82));
+    dark.setColor(QPalette::Midlight, QColor(60, 65, 70));
+    dark.setColor(QPalette::Mid, QColor(40, 44, 48));
+    dark.setColor(QPalette::Dark, QColor(25, 27, 30));
+    dark.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    dark.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
+    dark.setColor(QPalette::Link, QColor(41, 128, 185));
+    dark.setColor(QPalette::PlaceholderText, disabled);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(QPalette::Disabled, role, disabled);
+    }
+    return dark;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +198,13 @@ int main(int argc, char** argv) {
     QuietDialogs dialogs;
     bool ok = render(QStringLiteral("English"), QStringLiteral("en"), output, dialogs);
     ok = render(QStringLiteral("German"), QStringLiteral("de"), output, dialogs) && ok;
+    // The same windows on a dark desktop.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    QToolTip::setPalette(darkPalette());
+    ok = render(QStringLiteral("English"), QStringLiteral("dark-en"), output, dialogs) && ok;
+    ok = render(QStringLiteral("German"), QStringLiteral("dark-de"), output, dialogs) && ok;
+    QApplication::setPalette(light);
     TLanguageManager::setInstance(nullptr);
     return ok ? 0 : 1;
 }

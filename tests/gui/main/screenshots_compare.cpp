@@ -120,7 +120,8 @@ bool renderWindow(const QString& name, const QString& output, const CompareOptio
                 continue;
             }
             ok = saveScreenshot(*hint, output,
-                                QString::fromLatin1(prefix) + name.section(u'-', -1)) &&
+                                // "compare-dark-en" gives "hint-file-dark-en".
+                                QString::fromLatin1(prefix) + name.section(u'-', 1)) &&
                  ok;
             hint->hide();
         }
