@@ -25,7 +25,9 @@ namespace Cli {
 // One side of a pair as the page shows it.
 struct Side {
     Reviewing::FileFacts facts;
-    QByteArray image; // a data: URI, empty when the file could not be shown
+    QByteArray image;     // a data: URI, empty when the file could not be shown
+    std::int64_t id = 0;  // names its picture's style rule, "p<id>"
+    bool written = false; // the rule is in the page already
 };
 
 namespace {
@@ -138,7 +140,9 @@ QByteArray figure(const TMatrix& entry, const Side& side, const Reviewing::FactC
     if (side.image.isEmpty()) {
         out += "<span class=\"none\">no picture</span>";
     } else {
-        out += "<img loading=\"lazy\" alt=\"\" src=\"" + side.image + "\">";
+        // The picture is a style rule of its own, written once for every
+        // group that shows the file, and drawn only when scrolled to.
+        out += "<span class=\"picture p" + QByteArray::number(side.id) + "\"></span>";
     }
     out += "</a><figcaption>";
     if (candidate) {
@@ -179,16 +183,17 @@ void HtmlReport::begin() {
         "section h2{font-size:1em;margin:0 0 .4em}\n"
         ".files{display:flex;flex-wrap:wrap;gap:1em}\n"
         "figure{margin:0;width:13em}\n"
-        "figure img,figure .none{display:flex;align-items:center;justify-content:center;"
-        "width:160px;height:160px;object-fit:contain;background:#eee;color:#666}\n"
-        "figure.first img,figure.first .none{outline:3px solid #335}\n"
+        "figure .picture,figure .none{display:flex;align-items:center;justify-content:center;"
+        "width:160px;height:160px;background-color:#eee;background-position:center;"
+        "background-size:contain;background-repeat:no-repeat;color:#666}\n"
+        "figure.first .picture,figure.first .none{outline:3px solid #335}\n"
         "figcaption{font-size:.8em;overflow-wrap:anywhere;margin-top:.3em}\n"
         ".difference{font-size:1.3em}\n"
         ".more{color:#060;font-weight:bold}\n.equal{color:#b00}\n"
         "a{color:#0645ad}\n"
         "@media (prefers-color-scheme:dark){body{color:#eee;background:#181818}"
-        "figure img,figure .none{background:#333;color:#aaa}.more{color:#6d6}"
-        ".equal{color:#f77}a{color:#8ab4f8}figure.first img,figure.first "
+        "figure .picture,figure .none{background-color:#333;color:#aaa}.more{color:#6d6}"
+        ".equal{color:#f77}a{color:#8ab4f8}figure.first .picture,figure.first "
         ".none{outline-color:#9ab}}\n"
         "</style>\n</head>\n<body>\n<h1>Similar files</h1>\n"
         "<p>Each group shows a file (framed) and the files similar to it with their "
@@ -200,6 +205,7 @@ void HtmlReport::begin() {
 struct HtmlReport::Sides {
     QHash<QByteArray, Side> byName;
     std::deque<QByteArray> age; // oldest first, for the bound
+    std::int64_t lastId = 0;
 };
 
 HtmlReport::~HtmlReport() = default;
@@ -239,6 +245,7 @@ void HtmlReport::prepare(const std::vector<const TMatrix*>& files) {
         work(0);
     }
     for (std::size_t index = 0; index < missing.size(); ++index) {
+        made[index].id = ++sides_->lastId;
         sides_->byName.insert(missing[index]->fileName, std::move(made[index]));
         sides_->age.push_back(missing[index]->fileName);
     }
@@ -256,6 +263,18 @@ void HtmlReport::group(std::int64_t number, const TMatrix& entry, const TMResLis
         files.push_back(match.other);
     }
     prepare(files);
+    QByteArray pictures;
+    for (const TMatrix* file : files) {
+        Side& side = sides_->byName.find(file->fileName).value();
+        if (!side.written && !side.image.isEmpty()) {
+            side.written = true;
+            pictures +=
+                ".p" + QByteArray::number(side.id) + "{background-image:url(" + side.image + ")}\n";
+        }
+    }
+    if (!pictures.isEmpty()) {
+        put_("<style>\n" + pictures + "</style>\n");
+    }
     const Side& first = sideOf(entry);
     QByteArray out = "<section id=\"g" + QByteArray::number(number) + "\"><h2>Group " +
                      QByteArray::number(number) + " · " + QByteArray::number(matches.size()) +

@@ -306,11 +306,24 @@ TEST_F(CliSearch, TheHtmlReportHoldsEveryGroupWithPicturesAndNothingOutside) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE html>")));
     EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</html>")));
 
+    // Each picture is a style rule "p<id>" holding it as a data URI, written
+    // once before the first group that shows it.
+    static const QRegularExpression rule(
+        QStringLiteral("\\.p(\\d+)\\{background-image:url\\(data:image/jpeg;base64,([^)]*)\\)\\}"));
+    QSet<QString> defined;
+    for (const QRegularExpressionMatch& match : rule.globalMatch(text)) {
+        EXPECT_FALSE(defined.contains(match.captured(1))) << "a picture written twice";
+        defined.insert(match.captured(1));
+        const QByteArray bytes = QByteArray::fromBase64(match.captured(2).toLatin1());
+        const int side = decodedLongestSide(bytes.toStdString());
+        EXPECT_GT(side, 0) << "a thumbnail libvips cannot read";
+        EXPECT_LE(side, 160);
+    }
     const QStringList sections = text.split(QStringLiteral("<section "));
     ASSERT_EQ(sections.size() - 1, groups.size()) << "one section per group";
     static const QRegularExpression link(QStringLiteral("href=\"file://([^\"]*)\""));
-    static const QRegularExpression image(
-        QStringLiteral("src=\"data:image/jpeg;base64,([^\"]*)\""));
+    static const QRegularExpression picture(QStringLiteral("class=\"picture p(\\d+)\""));
+    QSet<QString> shown;
     for (qsizetype index = 0; index < groups.size(); ++index) {
         SCOPED_TRACE(index);
         const QString& section = sections[index + 1];
@@ -320,18 +333,17 @@ TEST_F(CliSearch, TheHtmlReportHoldsEveryGroupWithPicturesAndNothingOutside) {
         }
         EXPECT_EQ(linked, filesOf(groups[index].toObject()));
         qsizetype pictures = 0;
-        for (const QRegularExpressionMatch& match : image.globalMatch(section)) {
-            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).toLatin1());
-            const int side = decodedLongestSide(bytes.toStdString());
-            EXPECT_GT(side, 0) << "a thumbnail libvips cannot read";
-            EXPECT_LE(side, 160);
+        for (const QRegularExpressionMatch& match : picture.globalMatch(section)) {
+            EXPECT_TRUE(defined.contains(match.captured(1))) << "a picture never written";
+            shown.insert(match.captured(1));
             ++pictures;
         }
         EXPECT_EQ(pictures, filesOf(groups[index].toObject()).size());
     }
+    EXPECT_EQ(shown.size(), defined.size()) << "one picture per file, each shown";
     // Only the page's own pictures and the files' links: nothing fetched.
-    static const QRegularExpression reference(
-        QStringLiteral("(?:src|href)\\s*=\\s*\"(?!data:|file://)|url\\(|<link|<script|@import"));
+    static const QRegularExpression reference(QStringLiteral(
+        "(?:src|href)\\s*=\\s*\"(?!data:|file://)|url\\((?!data:)|<link|<script|@import"));
     EXPECT_FALSE(reference.match(text).hasMatch())
         << reference.match(text).captured(0).toStdString();
 }
