@@ -10,11 +10,11 @@
 // reduced to a random longest side of 240 to 1600 pixels: a varied
 // collection. Files are JPEG with 4:2:0 chroma at random quality 70 to 95
 // unless --quality fixes it. With --size every picture is exactly W x H (a crop of that shape,
-// scaled up or down): a set of camera-sized files. --grain adds Gaussian noise
-// of that deviation, as a sensor leaves it, so that photographs scaled up from
-// small sources compress like camera files. --mixed writes a share of the
-// pictures as PNG, as progressive JPEG, and stored turned with an EXIF
-// orientation tag that turns them back.
+// scaled up or down): a set of camera-sized files. With --blocks each picture is
+// a grid of random colours of the crop's size instead: pictures unlike each other. --grain adds
+// Gaussian noise of that deviation, as a sensor leaves it, so that photographs scaled up from small
+// sources compress like camera files. --mixed writes a share of the pictures as PNG, as progressive
+// JPEG, and stored turned with an EXIF orientation tag that turns them back.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -60,13 +60,14 @@ struct Options {
     bool progressive = false;
     double grain = 0;
     bool mixed = false;
+    bool blocks = false;
     std::vector<std::string> sources;
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: dorvane-bench-pictures --out DIR --count N [--seed S] "
                          "[--size WxH] [--quality Q] [--progressive] [--grain SIGMA] "
-                         "[--mixed] SOURCE...\n");
+                         "[--mixed] [--blocks] SOURCE...\n");
     std::exit(2);
 }
 
@@ -98,6 +99,8 @@ Options parse(int argc, char** argv) {
             o.grain = std::atof(value().c_str());
         } else if (arg == "--mixed") {
             o.mixed = true;
+        } else if (arg == "--blocks") {
+            o.blocks = true;
         } else if (!arg.empty() && arg[0] == '-') {
             usage();
         } else {
@@ -202,6 +205,34 @@ int main(int argc, char** argv) {
                     return vips_crop(source.get(), out, x, y, cw, ch, nullptr);
                 },
                 "crop");
+            if (o.blocks) {
+                // A grid of random colours instead of the photograph: pictures
+                // that resemble none of the others, for sets of many groups.
+                constexpr int across = 5;
+                constexpr int down = 4;
+                std::vector<unsigned char> colours(across * down * 3);
+                for (unsigned char& value : colours) {
+                    value = static_cast<unsigned char>(rng() & 0xff);
+                }
+                Image grid(vips_image_new_from_memory_copy(colours.data(), colours.size(), across,
+                                                           down, 3, VIPS_FORMAT_UCHAR));
+                if (!grid) {
+                    die("blocks");
+                }
+                picture = take(
+                    [&](VipsImage** out) {
+                        return vips_resize(grid.get(), out, static_cast<double>(cw) / across,
+                                           "vscale", static_cast<double>(ch) / down, "kernel",
+                                           VIPS_KERNEL_NEAREST, nullptr);
+                    },
+                    "blocks");
+                picture = take(
+                    [&](VipsImage** out) {
+                        return vips_copy(picture.get(), out, "interpretation",
+                                         VIPS_INTERPRETATION_sRGB, nullptr);
+                    },
+                    "blocks");
+            }
             auto flip = [&](VipsDirection direction) {
                 picture = take(
                     [&](VipsImage** out) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The HTML report at scale: COUNT (default 10000) generated 320 x 240 JPEG
-# pictures, each with a copy, searched once into a JSON report (the cache is
+# pictures unlike each other (grids of random colours), each with a copy, so
+# that a search finds COUNT groups; searched once into a JSON report (the cache is
 # then warm) and once into an HTML report; prints the time and peak memory of
 # each, the page's size and its number of groups, and, when Chromium is
 # installed, how long the browser takes to load the page and photograph its
@@ -16,10 +17,11 @@ count=${COUNT:-10000}
 [[ -x $cli ]] || { echo "bench-report: build $cli first" >&2; exit 1; }
 [[ -x $release/bin/dorvane-bench-pictures ]] || { echo "bench-report: build dorvane-bench-pictures" >&2; exit 1; }
 
-work=${DORVANE_BENCH_REPORT:-$data/report-$count}
+work=${DORVANE_BENCH_REPORT:-$data/report-blocks-$count}
 if [[ ! -f $work/.made ]]; then
   rm -rf "$work" && mkdir -p "$work/pictures"
   "$release/bin/dorvane-bench-pictures" --out "$work/pictures/a" --count "$count" --size 320x240 \
+    --blocks \
     "$root"/tests/data/photo-*.jpg >/dev/null
   cp -r "$work/pictures/a" "$work/pictures/b"
   touch "$work/.made"

@@ -4,6 +4,7 @@
 // route's), and signatures within resampling noise of the libvips route's.
 #include "codec/decoder.h"
 #include "codec/jpeg_direct.h"
+#include "direct_route.h"
 #include "dorvane/core.h"
 #include "loading/picture_file.h"
 #include "test_support.h"
@@ -21,35 +22,11 @@
 namespace dorvane::test {
 namespace {
 
-// Largest comparison value between the two routes' signatures of one file:
-// what resampling differently leaves.
-constexpr int32_t kNoise = 2;
-
 // Restores the direct decoding whatever a test does.
 class DirectJpeg : public ::testing::Test {
 protected:
     void TearDown() override { codec::setDirectDecoding(true); }
 };
-
-struct Outcome {
-    int32_t code = 0;
-    MatrixData signature{};
-};
-
-Outcome signatureWith(bool direct, const std::filesystem::path& file) {
-    codec::setDirectDecoding(direct);
-    Outcome outcome;
-    outcome.code = coreMatrixLoad(file.c_str(), &outcome.signature);
-    codec::setDirectDecoding(true);
-    return outcome;
-}
-
-GflLoadParams signatureParams() {
-    GflLoadParams params;
-    gflGetDefaultThumbnailParams(&params);
-    params.flags |= GFL_LOAD_BOX_IS_MAXIMUM | GFL_LOAD_SKIP_ALPHA;
-    return params;
-}
 
 // Whether the direct path takes the file (rather than leaving it to libvips).
 bool directTakes(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include "codec/decoder.h"
 #include "codec/jpeg_direct.h"
 #include "codec/png_direct.h"
+#include "direct_route.h"
 #include "dorvane/core.h"
 #include "loading/picture_file.h"
 #include "test_support.h"
@@ -17,33 +18,10 @@
 namespace dorvane::test {
 namespace {
 
-// Largest comparison value between the two routes' signatures of one file.
-constexpr int32_t kNoise = 2;
-
 class DirectPng : public ::testing::Test {
 protected:
     void TearDown() override { codec::setDirectDecoding(true); }
 };
-
-struct Outcome {
-    int32_t code = 0;
-    MatrixData signature{};
-};
-
-Outcome signatureWith(bool direct, const std::filesystem::path& file) {
-    codec::setDirectDecoding(direct);
-    Outcome outcome;
-    outcome.code = coreMatrixLoad(file.c_str(), &outcome.signature);
-    codec::setDirectDecoding(true);
-    return outcome;
-}
-
-GflLoadParams signatureParams() {
-    GflLoadParams params;
-    gflGetDefaultThumbnailParams(&params);
-    params.flags |= GFL_LOAD_BOX_IS_MAXIMUM | GFL_LOAD_SKIP_ALPHA;
-    return params;
-}
 
 bool directTakes(const std::filesystem::path& file) {
     loading::PictureFile opened(file.c_str());
